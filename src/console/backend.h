@@ -1,0 +1,38 @@
+// What a console backend provides: a display that shows the screen model,
+// a keyboard, a clock and a way to sleep. Backends: the real terminal,
+// plain streams, and an in-memory one for tests.
+#pragma once
+
+#include "console/clock.h"
+#include "console/screen.h"
+
+namespace mirdlek {
+
+struct Key {
+  enum class Kind { Byte, Extended, End };
+  Kind kind = Kind::End;
+  int code = 0;  // Byte: 1-255; Extended: its scan code (71 Home, 75 Left, ...)
+};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Every code written to the console, in order, as it is written;
+  // from_stdout marks the standard output stream's codes.
+  virtual void output(unsigned char c, bool from_stdout) {
+    (void)c;
+    (void)from_stdout;
+  }
+  virtual void bell() {}
+  // Brings the display up to date with the model. Called before every
+  // wait and key read, so each change is seen before the program pauses.
+  virtual void present(Screen& screen) = 0;
+  // Waits for the next key without echo. Kind::End when input has ended.
+  virtual Key next_key() = 0;
+  virtual void sleep_ms(int ms) = 0;
+  virtual LocalTime now() = 0;
+  // Called once as the run ends: the last screen stays, the display restored.
+  virtual void finish(Screen& screen) { present(screen); }
+};
+
+}  // namespace mirdlek

@@ -1,0 +1,109 @@
+#include "console/screen.h"
+
+namespace mirdlek {
+
+Screen::Screen() { changes_.any = true; }
+
+void Screen::set_window(int left, int top, int right, int bottom) {
+  bool valid = left >= 1 && top >= 1 && right <= kScreenColumns && bottom <= kScreenRows &&
+               left <= right && top <= bottom;
+  if (!valid) return;
+  window_ = Rect{left, top, right, bottom};
+  cx_ = cy_ = 1;
+  changes_.any = true;
+}
+
+void Screen::clear_window() {
+  for (int row = window_.top; row <= window_.bottom; ++row)
+    for (int col = window_.left; col <= window_.right; ++col)
+      cells_[index(col, row)] = Cell{' ', fg_, bg_};
+  cx_ = cy_ = 1;
+  changes_.any = true;
+}
+
+bool Screen::put(unsigned char c) {
+  switch (c) {
+    case 0:
+      return false;
+    case 7:
+      return true;
+    case 8:
+      if (cx_ > 1) --cx_;
+      break;
+    case 10:
+      line_feed();
+      break;
+    case 13:
+      cx_ = 1;
+      break;
+    default:
+      draw(c, false);
+      return false;
+  }
+  changes_.any = true;
+  return false;
+}
+
+bool Screen::put_stdout(unsigned char c) {
+  if (c == '\n') {
+    cx_ = 1;
+    line_feed();
+    changes_.any = true;
+    return false;
+  }
+  if (c == 0 || c == 7 || c == 8 || c == 13) return put(c);
+  draw(c, true);
+  return false;
+}
+
+void Screen::goto_xy(int x, int y) {
+  if (x < 1 || y < 1 || x > width() || y > height()) return;
+  cx_ = x;
+  cy_ = y;
+  changes_.any = true;
+}
+
+std::string Screen::row_text(int row) const {
+  std::string text;
+  for (int col = 1; col <= kScreenColumns; ++col) text += static_cast<char>(cell(col, row).ch);
+  return text;
+}
+
+Screen::Changes Screen::take_changes() {
+  Changes taken = std::move(changes_);
+  changes_ = Changes{};
+  return taken;
+}
+
+void Screen::draw(unsigned char c, bool keep_colours) {
+  Cell& target = cells_[index(cursor_column(), cursor_row())];
+  target.ch = c;
+  if (!keep_colours) {
+    target.fg = fg_;
+    target.bg = bg_;
+  }
+  changes_.any = true;
+  if (++cx_ > width()) {
+    cx_ = 1;
+    line_feed();
+  }
+}
+
+void Screen::line_feed() {
+  if (cy_ < height())
+    ++cy_;
+  else
+    scroll_up();
+}
+
+void Screen::scroll_up() {
+  for (int row = window_.top; row < window_.bottom; ++row)
+    for (int col = window_.left; col <= window_.right; ++col)
+      cells_[index(col, row)] = cells_[index(col, row + 1)];
+  for (int col = window_.left; col <= window_.right; ++col)
+    cells_[index(col, window_.bottom)] = Cell{' ', fg_, bg_};
+  changes_.scrolls.push_back(window_);
+  changes_.any = true;
+}
+
+}  // namespace mirdlek

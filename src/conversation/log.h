@@ -1,0 +1,41 @@
+// The conversation log, "mirdlek.log": a header per run, then every question
+// and reply, appended. Each line feed is stored as carriage return and line
+// feed. Each entry reaches the file as one write when it is made, so a run
+// that is killed loses nothing it has shown, and two runs in one folder never
+// mix inside an entry.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/clock.h"
+
+namespace mirdlek {
+
+class ConversationLog {
+ public:
+  ConversationLog() = default;
+  ~ConversationLog() { close(); }
+  ConversationLog(const ConversationLog&) = delete;
+  ConversationLog& operator=(const ConversationLog&) = delete;
+
+  // Opens `path` for appending, creating it when missing, and writes the
+  // header. False when it cannot be opened: the log then stays closed and
+  // every later call writes nothing.
+  bool log_open(const std::string& path, const Date& date, const ClockTime& time);
+  void log_question(std::string_view question);
+  void log_reply(std::string_view agent_name, std::string_view reply);
+  bool is_open() const { return fd_ >= 0; }
+  void close();
+
+  // The bytes an entry is stored as: every line feed becomes CR LF.
+  static std::string header_entry(const Date& date, const ClockTime& time);
+  static std::string question_entry(std::string_view question);
+  static std::string reply_entry(std::string_view agent_name, std::string_view reply);
+
+ private:
+  void write_entry(const std::string& bytes);
+  int fd_ = -1;
+};
+
+}  // namespace mirdlek

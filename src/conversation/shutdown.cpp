@@ -1,0 +1,14 @@
+#include "conversation/shutdown.h"
+
+#include "console/run_end.h"
+
+namespace mirdlek {
+
+void terminate() { throw RunEnded{}; }
+
+void fail_out_of_memory(Console& console) {
+  console.console_print("ERROR: Out of memory!\n\r");
+  terminate();
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,42 @@
+// Conversation state: everything that lives for the whole run, in one plain
+// struct so that a test can build a fresh conversation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/clock.h"
+#include "knowledge/tables.h"
+
+namespace mirdlek {
+
+// Capacities of the conversation buffers, terminator included, as a C
+// program would size them; a text held in one has at most capacity - 1 bytes.
+constexpr int kAgentNameCapacity = 10;
+constexpr int kQuestionCapacity = 1000;
+constexpr int kMatchedKeywordCapacity = 100;
+constexpr int kLastTemplateCapacity = 1000;
+constexpr int kLastTemplateUsed = 300;  // characters of a template kept for the context rule
+constexpr int kReplyCapacity = 500;
+constexpr int kFormatScratchCapacity = 1000;
+constexpr int kPreviousReplyCapacity = 1000;
+constexpr int kNextWordCapacity = 50;
+constexpr int kQuestionLimit = 70;  // characters the line editor takes for a question
+
+constexpr int16_t kTypingDelayMs = 90;
+constexpr int16_t kTypoRarity = 1000;
+
+struct Conversation {
+  std::string agent_name;       // the consultant's name in prompts and the log: EXPERT
+  ClockTime clock_time;         // start-up time; refreshed by *TIME*
+  std::string question_text;    // latest normalised question, blank appended, user's case
+  std::string matched_keyword;  // phrase that chose the latest topic, as the user typed it
+  std::string last_template;    // first 300 characters of the latest reply's template
+  std::string reply_text;       // the expanded reply being typed out
+  std::string previous_reply;   // expanded text of the latest reply, for *LAST*
+  int16_t typing_delay = 0;     // milliseconds after each typed character
+  int16_t typo_rarity = 0;      // about one typed character in this many is a typo
+  KnowledgeBase kb;             // topics, greetings and no-match replies
+};
+
+}  // namespace mirdlek

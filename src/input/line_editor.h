@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+namespace mirdlek {
+
+// Lets the user type and correct one line in place, in overwrite mode.
+// Returns the key that ended the line: 13 (Enter) or 27 (Escape).
+int edit_line(Console& console, std::string& text, int limit);
+
+}  // namespace mirdlek

@@ -1,0 +1,24 @@
+// mirdlek: a scripted text-mode consultant. Arguments are ignored.
+#include <memory>
+
+#include "console/console.h"
+#include "console/run_end.h"
+#include "console/system_backend.h"
+#include "conversation/log.h"
+#include "conversation/startup.h"
+#include "conversation/state.h"
+
+int main() {
+  auto backend = mirdlek::make_system_backend();
+  mirdlek::Console console(*backend);
+  auto state = std::make_unique<mirdlek::Conversation>();
+  mirdlek::ConversationLog log;
+  mirdlek::Session session{*state, console, log};
+  try {
+    mirdlek::start_up(session);
+  } catch (const mirdlek::RunEnded&) {
+  }
+  log.close();
+  backend->finish(console.screen());
+  return 0;
+}

@@ -1,13 +1,88 @@
 #include "conversation/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 namespace mirdlek {
-// Placeholder until the log lands.
-bool ConversationLog::log_open(const std::string&, const Date&, const ClockTime&) { return false; }
-void ConversationLog::log_question(std::string_view) {}
-void ConversationLog::log_reply(std::string_view, std::string_view) {}
-void ConversationLog::close() {}
-std::string ConversationLog::header_entry(const Date&, const ClockTime&) { return {}; }
-std::string ConversationLog::question_entry(std::string_view) { return {}; }
-std::string ConversationLog::reply_entry(std::string_view, std::string_view) { return {}; }
-void ConversationLog::write_entry(const std::string&) {}
+
+namespace {
+
+// The log is a text file of the console world: every line feed is stored as
+// carriage return and line feed. Carriage returns already in the text stay.
+std::string with_crlf_line_ends(std::string_view text) {
+  std::string stored;
+  stored.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') stored += '\r';
+    stored += c;
+  }
+  return stored;
+}
+
+}  // namespace
+
+bool ConversationLog::log_open(const std::string& path, const Date& date, const ClockTime& time) {
+  close();
+  // O_APPEND makes every write land at the end of the file, also when another
+  // run appends to the same log at the same time.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  write_entry(header_entry(date, time));
+  return true;
+}
+
+void ConversationLog::log_question(std::string_view question) {
+  write_entry(question_entry(question));
+}
+
+void ConversationLog::log_reply(std::string_view agent_name, std::string_view reply) {
+  write_entry(reply_entry(agent_name, reply));
+}
+
+void ConversationLog::close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::string ConversationLog::header_entry(const Date& date, const ClockTime& time) {
+  char date_time[64];
+  std::snprintf(date_time, sizeof date_time, "DATE: %02d/%02d/%04d\nTIME: %02d:%02d\n", date.day,
+                date.month, date.year, static_cast<int>(time.hour), static_cast<int>(time.minute));
+  const std::string stars(34, '*');
+  return with_crlf_line_ends(stars + "\n" + date_time + "Mirdlek\n" + stars + "\n\n");
+}
+
+std::string ConversationLog::question_entry(std::string_view question) {
+  std::string entry = "Question> ";
+  entry += question;
+  entry += "\n\n";
+  return with_crlf_line_ends(entry);
+}
+
+std::string ConversationLog::reply_entry(std::string_view agent_name, std::string_view reply) {
+  std::string entry(agent_name);
+  entry += "> ";
+  entry += reply;
+  entry += "\n\n";
+  return with_crlf_line_ends(entry);
+}
+
+// One write() per entry, so that nothing already shown is lost when the run
+// is killed, and entries of two runs never mix. A short write is carried on;
+// any other failure drops the rest of the entry, unnoticed by the conversation.
+void ConversationLog::write_entry(const std::string& bytes) {
+  if (fd_ < 0) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace mirdlek

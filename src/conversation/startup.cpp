@@ -1,7 +1,103 @@
 #include "conversation/startup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+
 #include "conversation/question_cycle.h"
+#include "conversation/shutdown.h"
+#include "knowledge/loader.h"
 
 namespace mirdlek {
-void start_up(Session& session) { question_cycle(session); }  // placeholder
+
+namespace {
+
+constexpr const char* kReadingMessage = "Reading data. Please wait....\n\n\r";
+constexpr const char* kMissingKnowledgeBase = "Error: Unable to open mirdlek.dat\n";
+constexpr const char* kBanner =
+    "Korvath On-Line Ansobel Beta Test Version 0.1\n\nPlease type in questions in English\n\n";
+constexpr const char* kLogWarning =
+    "Warning: unable to open mirdlek.log; this conversation is not logged.\n";
+
+// Opens the knowledge base for reading, or gives null when it is not a
+// readable regular file. Opening without blocking first keeps a FIFO of that
+// name from hanging the start; a directory opens but cannot be read, so it is
+// turned away here like a missing file.
+std::FILE* open_knowledge_base(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "r");
+  if (!file) ::close(fd);
+  return file;
+}
+
+std::string in_capitals(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void load_knowledge_base(std::FILE* kb_file, KnowledgeBase& kb, int hour) {
+  KbReader reader(kb_file);
+  load_greetings(reader, kb, hour);
+  load_topics(reader, kb, hour);
+}
+
+}  // namespace
+
+void start_up(Session& session) {
+  Conversation& state = session.state;
+  Console& console = session.console;
+
+  try {
+    create_topic_table(state.kb);
+  } catch (const std::bad_alloc&) {
+    fail_out_of_memory(console);
+  }
+
+  console.set_background_colour(kBlue);
+  console.set_text_colour(kLightGrey);
+  console.clear_window();
+  console.stdout_print(kReadingMessage);
+
+  std::FILE* kb_file = open_knowledge_base(kKnowledgeBaseFile);
+  if (!kb_file) {
+    console.stdout_print(kMissingKnowledgeBase);
+    terminate();
+  }
+
+  state.agent_name = in_capitals("Expert");
+  // One reading of the clock, so that the date and the time in the header
+  // belong together even across midnight.
+  LocalTime now = console.get_local_time();
+  state.clock_time = now.time;
+  bool logged = session.log.log_open(kLogFile, now.date, state.clock_time);
+
+  try {
+    load_knowledge_base(kb_file, state.kb, state.clock_time.hour);
+  } catch (const std::bad_alloc&) {
+    std::fclose(kb_file);
+    fail_out_of_memory(console);
+  }
+  std::fclose(kb_file);
+
+  console.set_window(1, 1, kScreenColumns, kScreenRows);
+  console.clear_window();
+  console.stdout_print(kBanner);
+  if (!logged) console.stdout_print(kLogWarning);
+
+  state.typing_delay = kTypingDelayMs;
+  state.typo_rarity = kTypoRarity;
+  question_cycle(session);
+}
+
 }  // namespace mirdlek

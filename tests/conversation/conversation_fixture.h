@@ -1,0 +1,109 @@
+// What the conversation tests share: a scratch working directory, a run on
+// the in-memory console, and the bytes a log should hold.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/memory_backend.h"
+#include "console/run_end.h"
+#include "conversation/log.h"
+#include "conversation/session.h"
+#include "conversation/state.h"
+
+namespace mirdlek::testing {
+
+// A fresh temporary directory that is the working directory while it lives;
+// start-up reads and writes its files relative to the working directory.
+class ScratchDir {
+ public:
+  ScratchDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mirdlek-conv-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// One run of the program on the in-memory console, with its own state.
+struct Run {
+  explicit Run(LocalTime start = MemoryBackend::default_start()) : backend(start) {}
+
+  MemoryBackend backend;
+  Console console{backend};
+  std::unique_ptr<Conversation> state = std::make_unique<Conversation>();
+  ConversationLog log;
+  Session session{*state, console, log};
+
+  // Row text without its trailing blanks.
+  std::string row(int number) const {
+    std::string text = console.screen().row_text(number);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  // The whole screen, one line per row, trailing blanks and rows dropped.
+  std::string screen_text() const {
+    std::string text;
+    for (int r = 1; r <= kScreenRows; ++r) text += row(r) + "\n";
+    return text.erase(text.find_last_not_of('\n') + 1);
+  }
+};
+
+// The log's bytes for a run's header and entries.
+struct LogEntry {
+  enum class Kind { Question, Reply } kind;
+  std::string text;
+};
+inline LogEntry question(std::string text) {
+  return {LogEntry::Kind::Question, std::move(text)};
+}
+inline LogEntry reply(std::string text) {
+  return {LogEntry::Kind::Reply, std::move(text)};
+}
+
+inline std::string expected_log(const std::vector<LogEntry>& entries,
+                                LocalTime start = MemoryBackend::default_start()) {
+  std::string bytes = ConversationLog::header_entry(start.date, start.time);
+  for (const LogEntry& entry : entries)
+    bytes += entry.kind == LogEntry::Kind::Question
+                 ? ConversationLog::question_entry(entry.text)
+                 : ConversationLog::reply_entry("EXPERT", entry.text);
+  return bytes;
+}
+
+inline const std::string kThankYou = "Thankyou for using the Korvath Ansobel.\n\n";
+inline const std::string kNothingLeft =
+    "I have no further information on that subject available\r\n";
+
+}  // namespace mirdlek::testing

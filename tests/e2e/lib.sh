@@ -1,0 +1,209 @@
+# Shared helpers for the end-to-end tests: each test runs the built program
+# in a real terminal, a detached tmux session on a private socket, types into
+# it and reads the screen back.
+#
+# Source it from a test script:   . "$(dirname "$0")/lib.sh"
+# Environment (set by CTest):     MIRDLEK (the program), SOURCE_DIR, WORK_ROOT.
+#
+#   e2e_setup NAME            fresh work dir $E2E_DIR (= $WORK_ROOT/NAME), private
+#                             tmux socket, cleanup on exit; cd's into $E2E_DIR
+#   e2e_kb LINE...            writes the lines as mirdlek.dat in the work dir
+#   e2e_start [COLS ROWS]     runs $MIRDLEK in the work dir (80x25 by default) under
+#                             faketime -f "$E2E_FAKETIME"; on exit the pane stays,
+#                             and the files stty.before, stty.after and status appear
+#   e2e_start_direct [COLS ROWS]
+#                             the same, but faketime's variables are put in the
+#                             program's environment (no wrapper process), so a
+#                             signal reaches the program itself; e2e_pid gives its pid
+#   e2e_start_shell [COLS ROWS]
+#                             an interactive bash with job control in the pane (for
+#                             Ctrl-Z and fg); then e2e_shell_run starts the program
+#                             as e2e_start_direct does, and e2e_shell_record_exit,
+#                             typed once the program has ended, writes status/stty.after
+#   e2e_pid                   pid of the program started by e2e_start_direct/e2e_shell_run
+#   e2e_keys KEY...           tmux send-keys (key names: Enter, C-c, Left, ...)
+#   e2e_type TEXT             literal text (send-keys -l)
+#   e2e_screen                the screen as text (capture-pane -p)
+#   e2e_resize COLS ROWS      resizes the terminal
+#   e2e_kill_pane             closes the terminal (the program gets SIGHUP)
+#   e2e_wait_for TEXT [SECS]  waits until the screen shows TEXT (fails after SECS, 10)
+#   e2e_wait_exit [SECS]      waits until the program has ended (the status file exists)
+#   e2e_wait_gone PID [SECS]  waits until a process has ended
+#   e2e_fail MSG              prints MSG and the screen, exits 1
+#   e2e_expect_screen_contains TEXT / e2e_expect_screen_lacks TEXT
+#   e2e_expect_status N       the program's exit status
+#   e2e_expect_stty_restored  terminal settings after the run equal those before it
+#   e2e_expect_file_equals FILE EXPECTED_FILE
+#   e2e_pass                  prints PASS NAME, exits 0
+#
+# Times given to the waits are real seconds; the program's clock runs twenty
+# times faster than that under faketime.
+
+E2E_FAKETIME='@2024-03-07 09:05:00 x20'
+
+e2e_setup() {
+  E2E_NAME=$1
+  : "${MIRDLEK:?MIRDLEK must name the built program}"
+  : "${WORK_ROOT:=${TMPDIR:-/tmp}/mirdlek-e2e}"
+  E2E_DIR=$WORK_ROOT/$E2E_NAME
+  E2E_SOCKET=mirdlek-$E2E_NAME-$$
+  rm -rf "$E2E_DIR"
+  mkdir -p "$E2E_DIR"
+  trap e2e_cleanup EXIT
+  cd "$E2E_DIR" || exit 1
+}
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" -f /dev/null kill-server 2>/dev/null
+  return 0
+}
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_kb() { printf '%s\n' "$@" >"$E2E_DIR/mirdlek.dat"; }
+
+# The variables faketime itself would set, for a program started without it.
+e2e_faketime_env() {
+  faketime -f "$E2E_FAKETIME" env | grep -E '^(LD_PRELOAD|FAKETIME[A-Z_]*|DYLD_[A-Z_]*)=' |
+    grep -v '^FAKETIME_SHARED='
+}
+
+# Writes run.sh: records the terminal settings, runs COMMAND..., records the
+# status, then keeps the pane open for capture.
+e2e_write_runner() {
+  {
+    echo 'trap : HUP'
+    echo 'export TZ=UTC'
+    echo 'stty -g > stty.before'
+    printf '%q ' "$@"
+    echo
+    echo 'echo $? > status.tmp'
+    echo 'stty -g > stty.after 2>/dev/null'
+    echo 'mv status.tmp status'
+    echo 'sleep 600'
+  } >"$E2E_DIR/run.sh"
+}
+
+# Starts COMMAND... in a detached session of COLS x ROWS, the status line off
+# before the pane exists so that the program sees the full size from the start.
+e2e_open_pane() {
+  local cols=$1 rows=$2
+  shift 2
+  e2e_tmux start-server \; set -g status off \; set -g history-limit 0 \; \
+    new-session -d -s main -x "$cols" -y "$rows" -c "$E2E_DIR" "$@" ||
+    e2e_fail "tmux could not start"
+}
+
+e2e_start() {
+  e2e_write_runner faketime -f "$E2E_FAKETIME" "$MIRDLEK"
+  e2e_open_pane "${1:-80}" "${2:-25}" "bash $(printf %q "$E2E_DIR/run.sh")"
+}
+
+# The program's command line with faketime's variables and a pid file.
+e2e_direct_command() {
+  local vars=()
+  mapfile -t vars < <(e2e_faketime_env)
+  printf '%q ' bash -c 'echo $$ > pid; exec env "$@"' _ TZ=UTC "${vars[@]}" "$MIRDLEK"
+}
+
+e2e_start_direct() {
+  rm -f "$E2E_DIR/pid"
+  local vars=()
+  mapfile -t vars < <(e2e_faketime_env)
+  e2e_write_runner bash -c 'echo $$ > pid; exec env "$@"' _ "${vars[@]}" "$MIRDLEK"
+  e2e_open_pane "${1:-80}" "${2:-25}" "bash $(printf %q "$E2E_DIR/run.sh")"
+  e2e_wait_file pid 10
+}
+
+e2e_start_shell() {
+  e2e_open_pane "${1:-80}" "${2:-25}" "env PS1='$ ' bash --norc --noprofile -i"
+  e2e_wait_for '$' 10
+}
+
+e2e_shell_run() {
+  rm -f "$E2E_DIR/pid" "$E2E_DIR/status"
+  e2e_type "stty -g > stty.before; clear; $(e2e_direct_command)"
+  e2e_keys Enter
+  e2e_wait_file pid 10
+}
+
+e2e_shell_record_exit() {
+  e2e_type 'echo $? > status.tmp; stty -g > stty.after; mv status.tmp status'
+  e2e_keys Enter
+}
+
+e2e_pid() { cat "$E2E_DIR/pid"; }
+
+e2e_keys() { e2e_tmux send-keys -t main "$@"; }
+e2e_type() { e2e_tmux send-keys -t main -l -- "$1"; }
+e2e_screen() { e2e_tmux capture-pane -p -t main; }
+e2e_resize() { e2e_tmux resize-window -t main -x "$1" -y "$2"; }
+e2e_kill_pane() { e2e_tmux kill-pane -t main; }
+
+e2e_wait_for() {
+  local text=$1 deadline=$((SECONDS + ${2:-10}))
+  until e2e_screen 2>/dev/null | grep -qF -- "$text"; do
+    ((SECONDS < deadline)) || e2e_fail "timed out waiting for: $text"
+    sleep 0.1
+  done
+}
+
+e2e_wait_file() {
+  local deadline=$((SECONDS + ${2:-10}))
+  until [[ -s $E2E_DIR/$1 ]]; do
+    ((SECONDS < deadline)) || e2e_fail "timed out waiting for the file $1"
+    sleep 0.1
+  done
+}
+
+e2e_wait_exit() { e2e_wait_file status "${1:-10}"; }
+
+e2e_wait_gone() {
+  local deadline=$((SECONDS + ${2:-10}))
+  while kill -0 "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || e2e_fail "timed out waiting for process $1 to end"
+    sleep 0.1
+  done
+}
+
+e2e_fail() {
+  echo "FAIL ${E2E_NAME:-e2e}: $*" >&2
+  if e2e_tmux has-session -t main 2>/dev/null; then
+    echo "--- screen:" >&2
+    e2e_screen >&2
+    echo "---" >&2
+  fi
+  exit 1
+}
+
+e2e_expect_screen_contains() {
+  e2e_screen | grep -qF -- "$1" || e2e_fail "screen lacks: $1"
+}
+
+e2e_expect_screen_lacks() {
+  if e2e_screen | grep -qF -- "$1"; then e2e_fail "screen shows: $1"; fi
+}
+
+e2e_expect_status() {
+  local status
+  status=$(cat "$E2E_DIR/status" 2>/dev/null)
+  [[ $status == "$1" ]] || e2e_fail "exit status '$status', expected $1"
+}
+
+e2e_expect_stty_restored() {
+  [[ -s $E2E_DIR/stty.before && -s $E2E_DIR/stty.after ]] || e2e_fail "stty files missing"
+  cmp -s "$E2E_DIR/stty.before" "$E2E_DIR/stty.after" ||
+    e2e_fail "terminal settings changed: $(cat "$E2E_DIR/stty.before") -> $(cat "$E2E_DIR/stty.after")"
+}
+
+e2e_expect_file_equals() {
+  cmp -s -- "$1" "$2" || {
+    diff -- "$2" "$1" >&2
+    e2e_fail "$1 differs from $2"
+  }
+}
+
+e2e_pass() {
+  echo "PASS $E2E_NAME"
+  exit 0
+}

@@ -22,7 +22,7 @@
 #include "conversation/session.h"
 #include "conversation/state.h"
 
-namespace mirdlek::testing {
+namespace mirdlek::test_support {
 
 // A fresh temporary directory that is the working directory while it lives;
 // start-up reads and writes its files relative to the working directory.
@@ -58,8 +58,8 @@ inline void write_file(const std::string& path, std::string_view bytes) {
 }
 
 // One run of the program on the in-memory console, with its own state.
-struct Run {
-  explicit Run(LocalTime start = MemoryBackend::default_start()) : backend(start) {}
+struct ConsoleRun {
+  explicit ConsoleRun(LocalTime start = MemoryBackend::default_start()) : backend(start) {}
 
   MemoryBackend backend;
   Console console{backend};
@@ -106,4 +106,4 @@ inline const std::string kThankYou = "Thankyou for using the Korvath Ansobel.\n\
 inline const std::string kNothingLeft =
     "I have no further information on that subject available\r\n";
 
-}  // namespace mirdlek::testing
+}  // namespace mirdlek::test_support

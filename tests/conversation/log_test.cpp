@@ -10,9 +10,9 @@
 namespace mirdlek {
 namespace {
 
-using testing::read_file;
-using testing::ScratchDir;
-using testing::write_file;
+using test_support::read_file;
+using test_support::ScratchDir;
+using test_support::write_file;
 
 const std::string kStars(34, '*');
 

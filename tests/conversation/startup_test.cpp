@@ -1,0 +1,174 @@
+#include "conversation/startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "conversation/conversation_fixture.h"
+
+// Allocation failure on demand: the next allocation of exactly the armed size
+// throws std::bad_alloc. Sizes are chosen so that only the allocation under
+// test has them (the topic table, or one stored knowledge-base text).
+namespace {
+std::size_t fail_allocation_of_size = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (fail_allocation_of_size != 0 && size == fail_allocation_of_size) {
+    fail_allocation_of_size = 0;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+// The replaced delete frees what the replaced new took from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace mirdlek {
+namespace {
+
+using test_support::ConsoleRun;
+using test_support::expected_log;
+using test_support::read_file;
+using test_support::reply;
+using test_support::ScratchDir;
+using test_support::write_file;
+
+void expect_every_cell_in_start_up_colours(const Screen& screen) {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.cell(column, row);
+      ASSERT_EQ(cell.bg, kBlue) << column << "," << row;
+      ASSERT_EQ(cell.fg, kLightGrey) << column << "," << row;
+    }
+}
+
+TEST(StartUp, WithoutAReadableKnowledgeBaseShowsTheErrorAndCreatesNoLog) {
+  struct Case {
+    const char* name;
+    void (*make)();
+  } cases[] = {
+      {"missing", [] {}},
+      {"a directory", [] { std::filesystem::create_directory("mirdlek.dat"); }},
+      {"a FIFO, which must not hang the start",
+       [] { ASSERT_EQ(::mkfifo("mirdlek.dat", 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make();
+    ConsoleRun run;
+    EXPECT_THROW(start_up(run.session), RunEnded);
+    EXPECT_EQ(run.screen_text(),
+              "Reading data. Please wait....\n\nError: Unable to open mirdlek.dat");
+    EXPECT_EQ(run.console.cursor_y(), 4);
+    expect_every_cell_in_start_up_colours(run.console.screen());
+    EXPECT_FALSE(std::filesystem::exists("mirdlek.log"));
+    EXPECT_FALSE(run.log.is_open());
+  }
+}
+
+TEST(StartUp, ShowsTheBannerOnAFreshlyClearedScreenAndSetsTheConversationValues) {
+  ScratchDir dir;
+  write_file("mirdlek.dat", "");
+  ConsoleRun run;
+  EXPECT_THROW(start_up(run.session), RunEnded);  // the keys run out at the first question
+  EXPECT_EQ(run.screen_text(),
+            "Korvath On-Line Ansobel Beta Test Version 0.1\n"
+            "\n"
+            "Please type in questions in English\n"
+            "\n"
+            "\n"
+            "EXPERT>\n"
+            "\n"
+            "Question?");
+  expect_every_cell_in_start_up_colours(run.console.screen());
+  EXPECT_EQ(run.state->agent_name, "EXPERT");
+  EXPECT_EQ(run.state->typing_delay, 90);
+  EXPECT_EQ(run.state->typo_rarity, 1000);
+  EXPECT_EQ(run.state->clock_time.hour, 9);
+  EXPECT_EQ(run.state->clock_time.minute, 5);
+  EXPECT_EQ(run.state->kb.topics.size(), static_cast<size_t>(kTopicCapacity));
+}
+
+TEST(StartUp, AppendsTheRunsHeaderToAnExistingLog) {
+  ScratchDir dir;
+  write_file("mirdlek.dat", "");
+  const std::string earlier = "earlier run\r\n";
+  write_file("mirdlek.log", earlier);
+  LocalTime start = MemoryBackend::default_start();
+  start.date = Date{1994, 3, 7};
+  start.time = ClockTime{21, 7, 30, 50};
+  ConsoleRun run(start);
+  EXPECT_THROW(start_up(run.session), RunEnded);
+  // An empty knowledge base greets with the empty text.
+  EXPECT_EQ(read_file("mirdlek.log"), earlier + expected_log({reply("")}, start));
+}
+
+TEST(StartUp, GoesOnWithoutALogAndSaysSoUnderTheBanner) {
+  ScratchDir dir;
+  write_file("mirdlek.dat", "");
+  std::filesystem::create_directory("mirdlek.log");
+  ConsoleRun run;
+  EXPECT_THROW(start_up(run.session), RunEnded);
+  EXPECT_EQ(run.screen_text(),
+            "Korvath On-Line Ansobel Beta Test Version 0.1\n"
+            "\n"
+            "Please type in questions in English\n"
+            "\n"
+            "Warning: unable to open mirdlek.log; this conversation is not logged.\n"
+            "\n"
+            "EXPERT>\n"
+            "\n"
+            "Question?");
+  EXPECT_TRUE(std::filesystem::is_empty("mirdlek.log"));
+}
+
+TEST(StartUp, RunningOutOfMemoryWhileLoadingStopsWithTheHeaderAloneInTheLog) {
+  ScratchDir dir;
+  const std::string long_greeting(776, 'x');
+  write_file("mirdlek.dat", "1\n" + long_greeting + "\n");
+  ConsoleRun run;
+  fail_allocation_of_size = long_greeting.size() + 1;
+  EXPECT_THROW(start_up(run.session), RunEnded);
+  bool allocation_was_made = fail_allocation_of_size == 0;
+  fail_allocation_of_size = 0;
+  EXPECT_TRUE(allocation_was_made) << "the greeting was never copied";
+  EXPECT_EQ(run.screen_text(), "Reading data. Please wait....\n\nERROR: Out of memory!");
+  EXPECT_EQ(read_file("mirdlek.log"), expected_log({}));
+}
+
+TEST(StartUp, NoRoomForTheTopicTableStopsBeforeAnythingElseIsShown) {
+  ScratchDir dir;
+  write_file("mirdlek.dat", "");
+  ConsoleRun run;
+  fail_allocation_of_size = kTopicCapacity * sizeof(Topic);
+  EXPECT_THROW(start_up(run.session), RunEnded);
+  fail_allocation_of_size = 0;
+  EXPECT_EQ(run.screen_text(), "ERROR: Out of memory!");
+  EXPECT_EQ(run.console.screen().cell(1, 1).bg, 0) << "the start-up colours come after the table";
+  EXPECT_FALSE(std::filesystem::exists("mirdlek.log"));
+}
+
+}  // namespace
+}  // namespace mirdlek

@@ -1,0 +1,447 @@
+#include "check.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "conversation/topic_matching.h"
+#include "display.h"
+#include "match_probe.h"
+#include "question.h"
+#include "sample_questions.h"
+
+namespace mirdlek {
+
+namespace {
+
+using Findings = std::vector<Diagnostic>;
+
+void error(Findings& out, int line, std::string message, std::string hint) {
+  out.push_back(Diagnostic{line, Severity::Error, std::move(message), std::move(hint)});
+}
+
+void warning(Findings& out, int line, std::string message, std::string hint) {
+  out.push_back(Diagnostic{line, Severity::Warning, std::move(message), std::move(hint)});
+}
+
+bool has_small_letter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool has_digit(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A number alone on its line, the way count lines are written.
+bool looks_like_count(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return search_text_of(a) == search_text_of(b);
+}
+
+int line_of_offset(std::string_view bytes, size_t offset) {
+  return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+}
+
+// --- phrases ---------------------------------------------------------------
+
+void check_phrase_case(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.topic < 0 || line.topic >= kTopicCapacity) continue;
+    const Topic& topic = loaded.kb.topics[line.topic];
+    const Slot* phrase = nullptr;
+    std::string what;
+    if (line.role == LineRole::Keyword) {
+      phrase = &topic.keyword;
+      what = "keyword";
+    } else if (line.role == LineRole::Alias && line.slot >= 0 && line.slot < kAliasCapacity) {
+      phrase = &topic.aliases[line.slot];
+      what = "alias";
+    }
+    if (!phrase || !*phrase || !has_small_letter(**phrase)) continue;
+    error(out, line.line_number,
+          what + " " + quoted(**phrase) + " holds small letters and is never found",
+          "questions are matched in capitals; write " + quoted(search_text_of(**phrase)));
+  }
+}
+
+// The phrases of a topic that can occur in an upper-cased question.
+std::vector<std::string_view> findable_phrases(const Topic& topic) {
+  std::vector<std::string_view> phrases;
+  auto take = [&phrases](const Slot& phrase) {
+    if (phrase && !has_small_letter(*phrase)) phrases.push_back(*phrase);
+  };
+  take(topic.keyword);
+  for (const Slot& alias : topic.aliases) take(alias);
+  return phrases;
+}
+
+// A phrase of `earlier` that occurs inside every phrase of `later`, so that
+// wherever `later` is found `earlier` is found too; nullopt when none does.
+std::optional<std::string_view> covering_phrase(const std::vector<std::string_view>& earlier,
+                                                const std::vector<std::string_view>& later) {
+  for (std::string_view candidate : earlier) {
+    bool inside_all = std::all_of(later.begin(), later.end(), [candidate](std::string_view p) {
+      return p.find(candidate) != std::string_view::npos;
+    });
+    if (inside_all) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Eligible wherever the later topic is: no context at all, or the same one
+// (contexts are compared without regard to the case of a to z).
+bool eligible_wherever(const Topic& earlier, const Topic& later) {
+  if (!earlier.context) return true;
+  return later.context && equal_ignoring_case(*earlier.context, *later.context);
+}
+
+void check_shadowing(const LoadedKb& loaded, Findings& out) {
+  const KnowledgeBase& kb = loaded.kb;
+  std::vector<std::vector<std::string_view>> phrases(kb.topic_count);
+  for (int i = 0; i < kb.topic_count; ++i) phrases[i] = findable_phrases(kb.topics[i]);
+  for (int later = 0; later < kb.topic_count; ++later) {
+    if (phrases[later].empty() || !topic_has_responses(kb, later)) continue;
+    for (int earlier = 0; earlier < later; ++earlier) {
+      if (!topic_has_responses(kb, earlier)) continue;
+      if (!eligible_wherever(kb.topics[earlier], kb.topics[later])) continue;
+      auto phrase = covering_phrase(phrases[earlier], phrases[later]);
+      if (!phrase) continue;
+      int earlier_line = loaded.topics[earlier].keyword_line;
+      error(out, loaded.topics[later].keyword_line,
+            "topic " + topic_name(loaded, later) + " is never chosen: topic " +
+                topic_name(loaded, earlier) + " at line " + std::to_string(earlier_line) +
+                " comes first, is eligible wherever this one is, and its phrase " +
+                quoted(*phrase) + " occurs in every phrase of this one",
+            "move this topic above line " + std::to_string(earlier_line) +
+                ", or give it a phrase that the earlier one's do not cover");
+      break;
+    }
+  }
+}
+
+// --- responses and contexts -------------------------------------------------
+
+void check_unanswering_topics(const LoadedKb& loaded, Findings& out) {
+  for (int i = 0; i < loaded.kb.topic_count; ++i) {
+    if (topic_has_responses(loaded.kb, i)) continue;
+    error(out, loaded.topics[i].keyword_line,
+          "topic " + topic_name(loaded, i) + " has no response text and is never chosen",
+          "after its count line it needs a response line that is neither empty nor a comment");
+  }
+}
+
+// Every template that a reply can start from: the file's greetings, no-match
+// replies and responses, and the program's own two texts.
+std::vector<std::string_view> reply_templates(const KnowledgeBase& kb) {
+  std::vector<std::string_view> templates{kExhaustedReply, kFarewellReply};
+  auto take = [&templates](const Slot& text) {
+    if (text) templates.push_back(*text);
+  };
+  for (int i = 0; i < std::min<int>(kb.greeting_count, kGreetingCapacity); ++i)
+    take(kb.greetings[i]);
+  for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i) take(kb.nomatches[i]);
+  for (int t = 0; t < kb.topic_count; ++t)
+    for (const Slot& response : kb.topics[t].responses) take(response);
+  return templates;
+}
+
+void check_unreachable_contexts(const LoadedKb& loaded, Findings& out) {
+  std::vector<std::string_view> templates = reply_templates(loaded.kb);
+  MatchProbe probe;
+  for (int i = 0; i < loaded.kb.topic_count; ++i) {
+    const Slot& context = loaded.kb.topics[i].context;
+    if (!context) continue;
+    bool reachable = std::any_of(templates.begin(), templates.end(), [&](std::string_view t) {
+      return probe.context_admits(context, t);
+    });
+    if (reachable) continue;
+    error(out, loaded.topics[i].context_line,
+          "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +
+              " begins no reply, so the topic never becomes eligible",
+          "a context must begin the text of a greeting, no-match or response line as loaded");
+  }
+}
+
+// --- the shape of the file --------------------------------------------------
+
+const KbLine* keyword_line_of(const LoadedKb& loaded, int topic) {
+  for (const KbLine& line : loaded.lines)
+    if (line.role == LineRole::Keyword && line.topic == topic) return &line;
+  return nullptr;
+}
+
+void check_blank_line_topics(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Context) continue;
+    if (looks_like_count(line.text)) {
+      warning(out, line.line_number,
+              "the count line " + quoted(line.text) + " is read as the context of a new topic",
+              "the topic before it ended early: an empty line among its attribute lines is read "
+              "as its response count");
+      continue;
+    }
+    if (!line.text.empty()) continue;
+    const KbLine* keyword = keyword_line_of(loaded, line.topic);
+    if (!keyword) continue;
+    if (keyword->text.empty())
+      warning(out, line.line_number, "an empty line starts a topic whose keyword line is empty too",
+              "an empty line is the context line of a new topic, not a separator; remove it");
+    else if (looks_like_count(keyword->text))
+      warning(out, line.line_number,
+              "an empty line starts a topic whose keyword is the count-like line " +
+                  quoted(keyword->text),
+              "an empty line is the context line of a new topic, not a separator; remove it");
+  }
+}
+
+bool is_count_role(LineRole role) {
+  return role == LineRole::GreetingCount || role == LineRole::NoMatchCount ||
+         role == LineRole::ResponseCount;
+}
+
+void check_count_lines(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (!is_count_role(line.role)) continue;
+    if (!has_digit(line.text)) {
+      std::string hint = "write the number of lines that follow";
+      if (line.role == LineRole::NoMatchCount && !line.text.empty() && line.text[0] == ';')
+        hint = "the line right after NOMATCH is always its count, even a comment";
+      warning(out, line.line_number,
+              "count line " + quoted(line.text) + " holds no digits and announces no lines", hint);
+      continue;
+    }
+    int count = parse_count(line.text);
+    int room = line.role == LineRole::GreetingCount  ? kGreetingCapacity
+               : line.role == LineRole::NoMatchCount ? kNoMatchCapacity
+                                                     : kResponseCapacity;
+    const char* what = line.role == LineRole::GreetingCount  ? "greeting"
+                       : line.role == LineRole::NoMatchCount ? "no-match"
+                                                             : "response";
+    if (count <= room) continue;
+    error(out, line.line_number,
+          std::string(what) + " count " + std::to_string(count) + " is more than the " +
+              std::to_string(room) + " " + what +
+              " slots; the lines past them are read and dropped",
+          "keep to " + std::to_string(room) + " lines");
+  }
+}
+
+void check_alias_room(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Alias || line.slot != kAliasCapacity) continue;
+    error(out, line.line_number,
+          "alias line " + std::to_string(kAliasCapacity + 1) + " of topic " +
+              topic_name(loaded, line.topic) + " has no slot and is dropped",
+          "a topic keeps at most " + std::to_string(kAliasCapacity) + " aliases");
+  }
+}
+
+// "*ALIAS*" in another letter case, or without its blank: an ignored line.
+bool looks_like_alias(std::string_view text) {
+  if (text.empty() || text[0] != '*') return false;
+  std::string_view rest = trimmed(text.substr(1));
+  return rest.size() >= 5 && equal_ignoring_case(rest.substr(0, 5), "ALIAS");
+}
+
+void check_attribute_lines(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Attribute || !looks_like_alias(line.text)) continue;
+    warning(out, line.line_number,
+            "attribute line " + quoted(line.text) + " is ignored, not read as an alias",
+            "an alias line begins with *ALIAS* in capitals and one blank");
+  }
+}
+
+void check_nomatch_headers(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Context) continue;
+    if (!equal_ignoring_case(trimmed(line.text), "NOMATCH")) continue;
+    warning(out, line.line_number,
+            quoted(line.text) + " is read as the context of a topic, not as a no-match header",
+            "write NOMATCH in capitals, alone on its line");
+  }
+}
+
+// --- tokens -----------------------------------------------------------------
+
+struct TokenSpelling {
+  const char* word;       // in capitals, for the comparison
+  const char* spellings;  // the forms that are tokens
+};
+
+// Words that are tokens only in some letter cases. *LF*, *BYE* and *DELAY*
+// act in any case and so are missing here.
+constexpr TokenSpelling kTokenSpellings[] = {
+    {"KEYWORD", "*keyword*, *KEYWORD* or *Keyword*"},
+    {"ROS", "*ROS* or *ros*"},
+    {"REST", "*rest* or *REST*"},
+    {"TIME", "*TIME*"},
+    {"NEXT", "*next*"},
+    {"USER", "*USER* or *user*"},
+    {"LAST", "*LAST*"},
+    {"TIMEOFDAY", "*TIMEOFDAY* or *timeofday*"},
+};
+
+constexpr const char* kTokens[] = {"*keyword*", "*KEYWORD*", "*Keyword*",   "*ROS*",      "*ros*",
+                                   "*rest*",    "*REST*",    "*TIME*",      "*next*",     "*USER*",
+                                   "*user*",    "*LAST*",    "*TIMEOFDAY*", "*timeofday*"};
+
+const TokenSpelling* miscased_token(std::string_view candidate) {
+  if (std::find(std::begin(kTokens), std::end(kTokens), candidate) != std::end(kTokens))
+    return nullptr;
+  std::string word = search_text_of(candidate.substr(1, candidate.size() - 2));
+  for (const TokenSpelling& token : kTokenSpellings)
+    if (word == token.word) return &token;
+  return nullptr;
+}
+
+bool is_template_role(LineRole role) {
+  return role == LineRole::Greeting || role == LineRole::NoMatch || role == LineRole::Response;
+}
+
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+void check_token_case(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (!is_template_role(line.role)) continue;
+    std::string_view text = line.text;
+    for (size_t open = text.find('*'); open != std::string_view::npos;
+         open = text.find('*', open + 1)) {
+      size_t close = open + 1;
+      while (close < text.size() && is_letter(text[close])) ++close;
+      if (close == open + 1 || close >= text.size() || text[close] != '*') continue;
+      std::string_view candidate = text.substr(open, close - open + 1);
+      if (const TokenSpelling* token = miscased_token(candidate))
+        warning(out, line.line_number,
+                quoted(candidate) + " is not a token in this letter case and is shown as typed",
+                std::string("the token is written ") + token->spellings);
+      open = close - 1;  // the closing asterisk may open the next token
+    }
+  }
+}
+
+// --- the bytes of the file --------------------------------------------------
+
+void check_split_lines(const LoadedKb& loaded, Findings& out) {
+  int reported = 0;
+  const KbLine* previous = nullptr;
+  auto visit = [&](const KbLine& line) {
+    if (previous && previous->line_number == line.line_number && line.line_number != reported) {
+      error(out, line.line_number,
+            "line is " + std::to_string(kKbLineLimit) +
+                " characters or longer and is read as more than one line",
+            "split it: a line holds at most " + std::to_string(kKbLineLimit - 1) + " characters");
+      reported = line.line_number;
+    }
+    previous = &line;
+  };
+  for (const KbLine& line : loaded.lines) visit(line);
+  for (const KbLine& line : loaded.unread) visit(line);
+}
+
+bool is_line_space(char c) {
+  return c == '\r' || c == '\n' || c == '\x1a' || is_blank(c);
+}
+
+void check_ctrl_z(const LoadedKb& loaded, Findings& out) {
+  std::string_view bytes = loaded.bytes;
+  size_t at = bytes.find('\x1a');
+  if (at == std::string_view::npos) return;
+  std::string_view after = bytes.substr(at + 1);
+  if (std::all_of(after.begin(), after.end(), is_line_space)) return;
+  error(out, line_of_offset(bytes, at),
+        "a Ctrl-Z byte ends the file here; nothing after it is read", "remove the Ctrl-Z");
+}
+
+void check_past_capacity(const LoadedKb& loaded, Findings& out) {
+  if (loaded.unread.empty()) return;
+  error(out, loaded.unread.front().line_number,
+        "the topic table is full after " + std::to_string(kTopicCapacity) +
+            " topics; this line and all after it are never read",
+        "the program holds at most " + std::to_string(kTopicCapacity) + " topics");
+}
+
+// The length of the UTF-8 sequence that starts at `at`, or 0 if none does.
+size_t utf8_sequence_length(std::string_view bytes, size_t at) {
+  auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  unsigned char lead = byte(at);
+  size_t length = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+  if (length == 0 || lead > 0xf4 || at + length > bytes.size()) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((byte(at + i) & 0xc0) != 0x80) return 0;
+  return length;
+}
+
+void check_utf8(const LoadedKb& loaded, Findings& out) {
+  std::string_view bytes = loaded.bytes;
+  size_t first = std::string_view::npos;
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = utf8_sequence_length(bytes, i);
+    if (length == 0) return;  // not UTF-8: an 8-bit code page, as intended
+    if (first == std::string_view::npos) first = i;
+    i += length;
+  }
+  if (first == std::string_view::npos) return;
+  std::string message =
+      first == 0 && bytes.substr(0, 3) == "\xef\xbb\xbf"
+          ? "the file begins with a UTF-8 byte order mark, read as part of its first line"
+          : "the file looks like UTF-8; the console shows code page 437, one character a byte";
+  warning(out, line_of_offset(bytes, first), message,
+          "save the file in code page 437, or keep to ASCII");
+}
+
+void check_cut_short_topic(const LoadedKb& loaded, Findings& out) {
+  int cut = loaded.kb.topic_count;
+  if (cut >= kTopicCapacity || static_cast<int>(loaded.topics.size()) <= cut) return;
+  error(out, loaded.topics[cut].context_line,
+        "the file ends inside this topic, which is therefore not loaded",
+        "its response count announces more lines than follow");
+}
+
+}  // namespace
+
+std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
+  Findings out;
+  check_utf8(loaded, out);
+  check_ctrl_z(loaded, out);
+  check_split_lines(loaded, out);
+  check_count_lines(loaded, out);
+  check_nomatch_headers(loaded, out);
+  check_blank_line_topics(loaded, out);
+  check_phrase_case(loaded, out);
+  check_alias_room(loaded, out);
+  check_attribute_lines(loaded, out);
+  check_token_case(loaded, out);
+  check_unanswering_topics(loaded, out);
+  check_shadowing(loaded, out);
+  check_unreachable_contexts(loaded, out);
+  check_cut_short_topic(loaded, out);
+  check_past_capacity(loaded, out);
+  for (Diagnostic& finding : check_sample_questions(loaded)) out.push_back(std::move(finding));
+  sort_by_line(out);
+  return out;
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,128 @@
+#include "graph.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "check.h"
+#include "display.h"
+#include "match_probe.h"
+#include "trace.h"
+
+namespace mirdlek {
+
+namespace {
+
+std::string topic_node(int topic) {
+  return "t" + std::to_string(topic);
+}
+
+// The topics with a context that this template lets in.
+std::vector<int> topics_made_eligible(const KnowledgeBase& kb, MatchProbe& probe,
+                                      std::string_view template_text) {
+  std::vector<int> targets;
+  for (int t = 0; t < kb.topic_count; ++t)
+    if (kb.topics[t].context && probe.context_admits(kb.topics[t].context, template_text))
+      targets.push_back(t);
+  return targets;
+}
+
+// Edges from one source node, each labelled with the slots whose text leads there.
+class EdgeSet {
+ public:
+  void add(int target, const std::string& slot_label) {
+    std::string& label = labels_[target];
+    if (!label.empty()) label += ",";
+    label += slot_label;
+  }
+  void write(std::string& out, const std::string& from) const {
+    for (const auto& [target, label] : labels_)
+      out += "  " + from + " -> " + topic_node(target) + " [label=" + dot_label(label) + "];\n";
+  }
+
+ private:
+  std::map<int, std::string> labels_;
+};
+
+void add_edges(EdgeSet& edges, const KnowledgeBase& kb, MatchProbe& probe, const Slot& text,
+               const std::string& slot_label) {
+  if (!text) return;
+  for (int target : topics_made_eligible(kb, probe, *text)) edges.add(target, slot_label);
+}
+
+void write_topics(std::string& out, const LoadedKb& loaded) {
+  for (int t = 0; t < loaded.kb.topic_count; ++t) {
+    const Topic& topic = loaded.kb.topics[t];
+    std::string label = escape_text(topic.keyword.value_or("")) + "\nline " +
+                        std::to_string(loaded.topics[t].keyword_line);
+    out += "  " + topic_node(t) + " [label=" + dot_label(label);
+    if (!topic.context) out += ", style=bold";
+    out += "];\n";
+  }
+}
+
+// Sources that are not topics: the greetings, the no-match replies and the
+// program's own reply for a topic with nothing left to say.
+void write_other_sources(std::string& out, const KnowledgeBase& kb, MatchProbe& probe) {
+  EdgeSet greeting, nomatch, exhausted;
+  for (int i = 0; i < std::min<int>(kb.greeting_count, kGreetingCapacity); ++i)
+    add_edges(greeting, kb, probe, kb.greetings[i], std::to_string(i));
+  for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
+    add_edges(nomatch, kb, probe, kb.nomatches[i], std::to_string(i));
+  add_edges(exhausted, kb, probe, Slot(kExhaustedReply), "");
+  out += "  greeting [shape=ellipse, label=\"greeting\"];\n";
+  greeting.write(out, "greeting");
+  out += "  nomatch [shape=ellipse, label=\"no match\"];\n";
+  nomatch.write(out, "nomatch");
+  std::string exhausted_edges;
+  exhausted.write(exhausted_edges, "exhausted");
+  if (exhausted_edges.empty()) return;
+  out += "  exhausted [shape=ellipse, label=\"nothing left to say\"];\n" + exhausted_edges;
+}
+
+void write_response_edges(std::string& out, const KnowledgeBase& kb, MatchProbe& probe) {
+  bool any_bye = false;
+  std::string bye_edges;
+  for (int t = 0; t < kb.topic_count; ++t) {
+    EdgeSet edges;
+    std::string ending_slots;
+    for (int slot = 0; slot < kResponseCapacity; ++slot) {
+      const Slot& response = kb.topics[t].responses[slot];
+      add_edges(edges, kb, probe, response, std::to_string(slot));
+      if (response && reaches_bye(*response))
+        ending_slots += (ending_slots.empty() ? "" : ",") + std::to_string(slot);
+    }
+    edges.write(out, topic_node(t));
+    if (ending_slots.empty()) continue;
+    any_bye = true;
+    bye_edges += "  " + topic_node(t) + " -> end [label=" + dot_label(ending_slots) + "];\n";
+  }
+  if (any_bye) out += "  end [shape=doublecircle, label=\"*BYE*\"];\n" + bye_edges;
+}
+
+}  // namespace
+
+std::string dot_label(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string graph_dot(const LoadedKb& loaded) {
+  MatchProbe probe;
+  std::string out =
+      "digraph mirdlek {\n  rankdir=LR;\n  node [shape=box, fontname=\"monospace\"];\n";
+  write_topics(out, loaded);
+  write_other_sources(out, loaded.kb, probe);
+  write_response_edges(out, loaded.kb, probe);
+  return out + "}\n";
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,192 @@
+// mirdlek-kb: tools for knowledge-base authors. They load the file with the
+// program's own loader and answer with its own matcher, so what they report
+// is what the program will do.
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "display.h"
+#include "explain.h"
+#include "graph.h"
+#include "knowledge/tables.h"
+#include "loaded_kb.h"
+#include "trace.h"
+
+namespace {
+
+using mirdlek::LoadedKb;
+
+constexpr const char* kUsage =
+    "usage: mirdlek-kb COMMAND [OPTIONS] [FILE]\n"
+    "\n"
+    "Tools for authors of a mirdlek knowledge base. FILE defaults to mirdlek.dat.\n"
+    "\n"
+    "commands:\n"
+    "  check    report what the program will do differently from what was likely meant,\n"
+    "           as FILE:LINE: warning: ... lines; exit status 1 when anything is found.\n"
+    "           Comment lines \";? question\" after a topic's context line or among its\n"
+    "           attribute lines are sample questions, asked and expected to reach the topic.\n"
+    "  explain  show every line of the file with how the loader reads it\n"
+    "  trace    answer the questions on standard input, one a line, as the program would\n"
+    "           --why   also say why each earlier topic was passed over\n"
+    "           --log   print the entries the run would append to mirdlek.log instead\n"
+    "  graph    print the conversation flow as Graphviz DOT\n"
+    "           --svg   render it with dot (Graphviz) to SVG\n"
+    "\n"
+    "options:\n"
+    "  --time HH:MM  the clock at start-up (default: now); it decides the load-time\n"
+    "                tokens *TIMEOFDAY* and *timeofday*, and trace's *TIME*\n"
+    "  --help        show this text\n";
+
+struct Arguments {
+  std::string command;
+  std::string file = "mirdlek.dat";
+  bool why = false;
+  bool log = false;
+  bool svg = false;
+  std::optional<mirdlek::ClockTime> time;
+};
+
+std::optional<mirdlek::ClockTime> parse_time(const std::string& text) {
+  int hour = -1, minute = -1;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%d:%d%c", &hour, &minute, &extra) != 2) return std::nullopt;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+  mirdlek::ClockTime time;
+  time.hour = static_cast<uint8_t>(hour);
+  time.minute = static_cast<uint8_t>(minute);
+  return time;
+}
+
+int usage_error(const std::string& message) {
+  std::cerr << "mirdlek-kb: " << mirdlek::escape_text(message) << "\n"
+            << "Try 'mirdlek-kb --help'.\n";
+  return 2;
+}
+
+// Empty on success, otherwise what was wrong.
+std::string parse_arguments(const std::vector<std::string>& args, Arguments& parsed) {
+  bool have_file = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--why") {
+      parsed.why = true;
+    } else if (arg == "--log") {
+      parsed.log = true;
+    } else if (arg == "--svg") {
+      parsed.svg = true;
+    } else if (arg == "--time") {
+      if (i + 1 == args.size()) return "--time needs HH:MM";
+      parsed.time = parse_time(args[++i]);
+      if (!parsed.time) return "--time needs HH:MM, not " + args[i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else if (parsed.command.empty()) {
+      parsed.command = arg;
+    } else if (!have_file) {
+      parsed.file = arg;
+      have_file = true;
+    } else {
+      return "more than one file given";
+    }
+  }
+  if (parsed.command.empty()) return "no command given";
+  if ((parsed.why || parsed.log) && parsed.command != "trace")
+    return "--why and --log are for trace";
+  if (parsed.svg && parsed.command != "graph") return "--svg is for graph";
+  return "";
+}
+
+mirdlek::LocalTime start_time(const Arguments& args) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  mirdlek::LocalTime start;
+  start.date = mirdlek::Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  start.time.hour = static_cast<uint8_t>(local.tm_hour);
+  start.time.minute = static_cast<uint8_t>(local.tm_min);
+  start.time.second = static_cast<uint8_t>(local.tm_sec);
+  if (args.time) start.time = *args.time;
+  return start;
+}
+
+int run_check(const Arguments& args, const LoadedKb& loaded) {
+  std::vector<mirdlek::Diagnostic> findings = mirdlek::check_kb(loaded);
+  for (const mirdlek::Diagnostic& finding : findings)
+    std::cout << mirdlek::format_diagnostic(args.file, finding) << "\n";
+  return findings.empty() ? 0 : 1;
+}
+
+int render_svg(const std::string& dot) {
+  std::FILE* renderer = popen("dot -Tsvg", "w");
+  if (!renderer) return usage_error("cannot run dot");
+  std::fwrite(dot.data(), 1, dot.size(), renderer);
+  int status = pclose(renderer);
+  if (status != 0) {
+    std::cerr << "mirdlek-kb: dot failed; is Graphviz installed? Without it, run\n"
+                 "  mirdlek-kb graph FILE > flow.dot   and render flow.dot elsewhere.\n";
+    return 2;
+  }
+  return 0;
+}
+
+int run_command(const Arguments& args) {
+  mirdlek::LocalTime start = start_time(args);
+  std::string error;
+  std::optional<LoadedKb> loaded = mirdlek::load_kb_file(args.file, start.time.hour, error);
+  if (!loaded) {
+    std::cerr << "mirdlek-kb: " << error << "\n";
+    return 2;
+  }
+  if (args.command == "check") return run_check(args, *loaded);
+  if (args.command == "explain") {
+    std::cout << mirdlek::explain_kb(*loaded);
+    return 0;
+  }
+  if (args.command == "trace") {
+    mirdlek::TraceOptions options;
+    options.why = args.why;
+    options.log_entries = args.log;
+    options.start = start;
+    mirdlek::run_trace(*loaded, std::cin, std::cout, options);
+    return 0;
+  }
+  std::string dot = mirdlek::graph_dot(*loaded);
+  if (args.svg) {
+    std::cout.flush();
+    return render_svg(dot);
+  }
+  std::cout << dot;
+  return 0;
+}
+
+bool is_command(const std::string& name) {
+  return name == "check" || name == "explain" || name == "trace" || name == "graph";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
+  Arguments parsed;
+  std::string problem = parse_arguments(args, parsed);
+  if (!problem.empty()) return usage_error(problem);
+  if (!is_command(parsed.command)) return usage_error("unknown command " + parsed.command);
+  try {
+    return run_command(parsed);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "mirdlek-kb: out of memory\n";
+    return 2;
+  }
+}

@@ -1,0 +1,27 @@
+// Sample questions: comment lines beginning with ";?" that stand between a
+// topic's context line and its keyword, or among its attribute lines. The
+// program skips them; check asks each one and expects its own topic to
+// answer, so the knowledge base's examples are its regression tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "diagnostic.h"
+#include "loaded_kb.h"
+
+namespace mirdlek {
+
+struct SampleQuestion {
+  int line = 0;
+  int topic = 0;      // the topic it belongs to
+  std::string typed;  // the question as the user would type it
+  bool operator==(const SampleQuestion&) const = default;
+};
+
+std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded);
+// Asks every sample as a fresh question right after a reply that satisfies
+// its topic's context, and reports each one that its topic does not take.
+std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded);
+
+}  // namespace mirdlek

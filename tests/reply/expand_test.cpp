@@ -1,0 +1,146 @@
+#include "reply/expand.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/memory_backend.h"
+
+namespace mirdlek {
+namespace {
+
+struct ExpansionCase {
+  const char* name;
+  std::string question;
+  std::string keyword;
+  std::string previous;
+  std::string template_text;
+  std::string expected;
+  // What the side effects leave; none: unchanged.
+  std::optional<std::string> keyword_after = std::nullopt;
+  std::optional<std::string> question_after = std::nullopt;
+};
+
+const std::string kWindows = "how do I install windows ";
+
+const ExpansionCase kCases[] = {
+    {"NoTokens", kWindows, "install", "Before.", "Just plain text.", "Just plain text."},
+    {"Keyword", kWindows, "install", "", "[*keyword*]", "[install]"},
+    {"KeywordCapitals", kWindows, "install", "", "[*KEYWORD*]", "[INSTALL]", "INSTALL"},
+    {"RestOfSentence", kWindows, "install", "", "[*ROS*|*ros*]", "[ windows | windows ]"},
+    {"RestOfQuestion", kWindows, "install", "", "[*rest*|*REST*]", "[ windows | windows ]"},
+    {"KeywordTitle", kWindows, "install", "", "[*Keyword*]", "[Install]"},
+    {"NextWord", kWindows, "install", "", "[*next*]", "[windows]"},
+    {"UserBothForms", kWindows, "install", "", "*user*, *USER* and *user*",
+     "my friend, my friend and my friend"},
+    {"Last", kWindows, "install", "You asked before.", "Again: *LAST*", "Again: You asked before."},
+    // Every *keyword* goes before the first *KEYWORD* is looked at.
+    {"KeywordBeforeCapitals", "please Install it ", "Install", "", "*KEYWORD* or *keyword*",
+     "INSTALL or Install", "INSTALL"},
+    // The capitals stay for the tokens after it: the phrase typed in small
+    // letters is then no longer found in the question.
+    {"AfterCapitals", kWindows, "install", "", "*KEYWORD*/*Keyword*/[*rest*]/[*next*]",
+     "INSTALL/INSTALL/[how do I install windows ]/[]", "INSTALL"},
+    {"AfterCapitalsTypedInCapitals", "how do I INSTALL windows ", "install", "",
+     "*KEYWORD* [*rest*]", "INSTALL [ windows ]", "INSTALL"},
+    {"BeforeFirstMatch", "what is a modem ", "", "",
+     "[*keyword*|*KEYWORD*|*Keyword*|*rest*|*ROS*|*next*]",
+     "[|||what is a modem |what is a modem |what]"},
+    {"OpeningGreeting", "", "", "", "Hi[*keyword*|*Keyword*|*rest*|*ROS*|*next*|*LAST*]",
+     "Hi[|||||]"},
+    {"NextAtEndOfQuestion", "tell me about printers ", "printers", "", "See*next*, ok", "See, ok"},
+    {"NextInsideWord", "my printer jams ", "print", "", "*next*", "er"},
+    {"NextPhraseNotInQuestion", "how do I fix it ", "modem", "", "a *next* b *next*", "a  b "},
+    {"LastInFirstReply", kWindows, "install", "", "[*LAST*]", "[]"},
+    {"LastKeepsDelay", kWindows, "install", "Wait*DELAY* done", "*LAST*!", "Wait*DELAY* done!"},
+    {"CaseVariantsAreText", kWindows, "install", "x", "*Next* *User* *Last* *Rest* *keyWord*",
+     "*Next* *User* *Last* *Rest* *keyWord*"},
+    {"SentenceEndShortensQuestion", "a b. c d ", "a", "", "*ROS*|*rest*|*ros*", " b| b| b",
+     std::nullopt, "a b"},
+    {"SentenceEndWithoutPhrase", "go on, please ", "xyz", "", "*ros*|*REST*", "go on|go on",
+     std::nullopt, "go on"},
+    // A previous reply holding a token's text never brings the token back.
+    {"LastHoldingLast", kWindows, "install", "see *LAST*", "*LAST* and *LAST*",
+     "see *LAST* and see *LAST*"},
+    {"LastCompletingLast", kWindows, "install", "ST*", "*LA*LAST*", "*LAST*"},
+    {"KeywordHoldingKeyword", "a *keyword* b ", "*keyword*", "", "<*keyword*>", "<*keyword*>"},
+    // A removal that joins the text around it into the token: replaced too.
+    {"RemovalFormsToken", "", "", "", "*US*keyword*ER*", "my friend"},
+};
+
+class ExpansionTable : public testing::TestWithParam<ExpansionCase> {};
+
+TEST_P(ExpansionTable, FillsReplyTextAndLeavesItsSideEffects) {
+  const ExpansionCase& c = GetParam();
+  MemoryBackend backend;
+  Console console(backend);
+  Conversation state;
+  state.question_text = c.question;
+  state.matched_keyword = c.keyword;
+  state.previous_reply = c.previous;
+  state.clock_time = ClockTime{1, 2, 3, 4};
+
+  expand_template(state, console, c.template_text);
+
+  EXPECT_EQ(state.reply_text, c.expected);
+  EXPECT_EQ(state.matched_keyword, c.keyword_after.value_or(c.keyword));
+  EXPECT_EQ(state.question_text, c.question_after.value_or(c.question));
+  EXPECT_EQ(state.clock_time.hour, 1) << "only *TIME* reads the clock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExpansionTable, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ExpansionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A clock that moves on a minute each time it is read.
+class MinuteClock : public MemoryBackend {
+ public:
+  LocalTime now() override {
+    sleep_ms(60 * 1000);
+    return MemoryBackend::now();
+  }
+};
+
+TEST(ExpandTime, ReadsTheClockAtEachOccurrenceAndKeepsTheLastReading) {
+  MinuteClock backend;
+  Console console(backend);
+  Conversation state;
+
+  expand_template(state, console, "It is *TIME*, no, *TIME*.");
+
+  EXPECT_EQ(state.reply_text, "It is 09:06, no, 09:07.");
+  EXPECT_EQ(state.clock_time.hour, 9);
+  EXPECT_EQ(state.clock_time.minute, 7);
+}
+
+TEST(ExpandTime, WritesHourAndMinuteWithTwoDigits) {
+  LocalTime start = MemoryBackend::default_start();
+  start.time = ClockTime{0, 7, 59, 99};
+  MemoryBackend backend(start);
+  Console console(backend);
+  Conversation state;
+
+  expand_template(state, console, "*TIME*");
+
+  EXPECT_EQ(state.reply_text, "00:07");
+}
+
+TEST(ExpandCapacity, KeepsTheFirst499CharactersOfALongExpansion) {
+  MemoryBackend backend;
+  Console console(backend);
+  Conversation state;
+  state.previous_reply = std::string(400, 'a');
+  state.matched_keyword = "modem";
+
+  // Every token is still replaced, also past the cut: the capitals happen.
+  expand_template(state, console, "*LAST*-*LAST*=*KEYWORD*");
+
+  EXPECT_EQ(state.reply_text, std::string(400, 'a') + "-" + std::string(98, 'a'));
+  EXPECT_EQ(state.matched_keyword, "MODEM");
+}
+
+}  // namespace
+}  // namespace mirdlek

@@ -56,9 +56,9 @@ void greet(Session& session) {
   const KnowledgeBase& kb = session.state.kb;
   print_prompt(session, "\r\n");
   int index = scale_draw(kb.greeting_count, session.console.random15());
+  bool declared = kb.greeting_count > 0 && index >= 0 && index < kGreetingCapacity;
   std::string greeting;
-  if (index >= 0 && index < kGreetingCapacity && kb.greetings[index])
-    greeting = *kb.greetings[index];
+  if (declared && kb.greetings[index]) greeting = *kb.greetings[index];
   deliver_reply(session, greeting);
   session.console.console_print("\r\n\n");
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/random15.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
 #include "match_probe.h"
@@ -28,10 +29,6 @@ bool has_small_letter(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-bool has_digit(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
@@ -40,6 +37,14 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// Whether the count's number stands where parse_count looks for it: after
+// leading white space and at most one sign.
+bool begins_with_number(std::string_view text) {
+  size_t at = text.find_first_not_of(" \t\n\v\f\r");
+  if (at != std::string_view::npos && (text[at] == '+' || text[at] == '-')) ++at;
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
 }
 
 // A number alone on its line, the way count lines are written.
@@ -62,7 +67,7 @@ int line_of_offset(std::string_view bytes, size_t offset) {
 
 void check_phrase_case(const LoadedKb& loaded, Findings& out) {
   for (const KbLine& line : loaded.lines) {
-    if (line.topic < 0 || line.topic >= kTopicCapacity) continue;
+    if (line.topic < 0 || line.topic >= loaded.kb.topic_count) continue;
     const Topic& topic = loaded.kb.topics[line.topic];
     const Slot* phrase = nullptr;
     std::string what;
@@ -147,9 +152,13 @@ void check_unanswering_topics(const LoadedKb& loaded, Findings& out) {
 }
 
 // Every template that a reply can start from: the file's greetings, no-match
-// replies and responses, and the program's own two texts.
+// replies and responses, and the program's own two texts; and the empty
+// greeting that the program gives when the greeting it draws holds no text.
 std::vector<std::string_view> reply_templates(const KnowledgeBase& kb) {
   std::vector<std::string_view> templates{kExhaustedReply, kFarewellReply};
+  int greeting = scale_draw(kb.greeting_count, Random15().next());
+  if (greeting < 0 || greeting >= kGreetingCapacity || !kb.greetings[greeting])
+    templates.push_back("");
   auto take = [&templates](const Slot& text) {
     if (text) templates.push_back(*text);
   };
@@ -218,12 +227,14 @@ bool is_count_role(LineRole role) {
 void check_count_lines(const LoadedKb& loaded, Findings& out) {
   for (const KbLine& line : loaded.lines) {
     if (!is_count_role(line.role)) continue;
-    if (!has_digit(line.text)) {
+    if (!begins_with_number(line.text)) {
       std::string hint = "write the number of lines that follow";
       if (line.role == LineRole::NoMatchCount && !line.text.empty() && line.text[0] == ';')
         hint = "the line right after NOMATCH is always its count, even a comment";
       warning(out, line.line_number,
-              "count line " + quoted(line.text) + " holds no digits and announces no lines", hint);
+              "count line " + quoted(line.text) +
+                  " does not begin with a number and announces no lines",
+              hint);
       continue;
     }
     int count = parse_count(line.text);

@@ -9,8 +9,8 @@ namespace mirdlek {
 
 namespace {
 
-// Wide enough for "alias slot 10 of topic 799 (dropped)".
-constexpr size_t kRoleWidth = 34;
+// Wide enough for "response slot 10 (dropped) of topic 799".
+constexpr size_t kRoleWidth = 40;
 
 std::string slot_role(const char* what, int slot, int capacity) {
   std::string role = std::string(what) + " slot " + std::to_string(slot);
@@ -23,7 +23,7 @@ std::string of_topic(int topic) {
 }
 
 std::string padded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
+  text.append(text.size() < width ? width - text.size() : 1, ' ');
   return text;
 }
 
@@ -79,7 +79,9 @@ std::string explain_kb(const LoadedKb& loaded) {
   auto emit = [&](int line_number, std::string role, std::string_view text) {
     std::string number = std::to_string(line_number);
     out += std::string(number_width - number.size(), ' ') + number + ": ";
-    out += padded(std::move(role), kRoleWidth) + "| " + escape_text(text) + "\n";
+    out += padded(std::move(role), kRoleWidth) + "|";
+    if (!text.empty()) out += " " + escape_text(text);
+    out += "\n";
   };
   for (const KbLine& line : loaded.lines) {
     auto sample = sample_at(line.line_number);

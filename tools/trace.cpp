@@ -64,17 +64,18 @@ class Tracer {
     state_->kb = loaded.kb;
   }
 
+  // The first draw of the generator picks the greeting, as in the program;
+  // a drawn slot that holds no text gives an empty greeting there too.
   // False when the greeting itself ends the conversation.
   bool greet() {
-    int draw = console_.random15();
     const KnowledgeBase& kb = state_->kb;
-    int slot = kb.greeting_count > 0 ? scale_draw(kb.greeting_count, draw) : -1;
-    if (slot < 0 || slot >= kGreetingCapacity || !kb.greetings[slot]) {
-      note("greeting: none (the drawn slot holds no text)");
-      return true;
+    int slot = scale_draw(kb.greeting_count, console_.random15());
+    if (slot >= 0 && slot < kGreetingCapacity && kb.greetings[slot]) {
+      note("greeting: slot " + std::to_string(slot) + SourceLines::at(sources_.greetings, slot));
+      return deliver(*kb.greetings[slot]);
     }
-    note("greeting: slot " + std::to_string(slot) + SourceLines::at(sources_.greetings, slot));
-    return deliver(*kb.greetings[slot]);
+    note("greeting: slot " + std::to_string(slot) + " holds no text: an empty greeting");
+    return deliver("");
   }
 
   // False when the conversation has ended.

@@ -1,0 +1,107 @@
+#!/bin/bash
+# mirdlek-kb against the real program: a conversation typed into mirdlek in a
+# terminal leaves a log, and `mirdlek-kb trace --log` on the same questions
+# must print the very entries that run appended. Then the command line of
+# check, explain and graph.
+. "$(dirname "$0")/lib.sh"
+: "${MIRDLEK_KB:=$(dirname "$MIRDLEK")/mirdlek-kb}"
+
+e2e_setup tools
+
+e2e_kb \
+  '1' \
+  'Hello. Ask me about your printer.' \
+  'NOMATCH' \
+  '2' \
+  'I do not follow you.' \
+  'Please rephrase that, *user*.' \
+  '' \
+  ';? where is my printer' \
+  'PRINTER' \
+  '*ALIAS* "INK "' \
+  '2' \
+  'Is the *keyword* switched on?' \
+  'Have you checked the cable?' \
+  'Is the *keyword* switched on?' \
+  'YES' \
+  '1' \
+  'Then print a test page of*rest*' \
+  '' \
+  'INSTALL' \
+  '1' \
+  '*next* it is. You said: *LAST*' \
+  '' \
+  'ANOTHER' \
+  '1' \
+  'Another one, *Keyword*?'
+
+questions=(
+  'Where is the Printer?'
+  'yes, it is'
+  'the printer again'
+  'ink for the printer'
+  'what about the weather'
+  'please install Windows now'
+  'one more thing'
+  'Another question'
+  'bye'
+)
+
+# The program: wait for the greeting, then type each question once the
+# previous reply has been typed out in full (the prompt is back).
+wait_for_prompt() {
+  local deadline=$((SECONDS + 30))
+  until e2e_screen | grep -v '^ *$' | tail -n 1 | grep -qx 'Question? *'; do
+    ((SECONDS < deadline)) || e2e_fail "no prompt after the reply"
+    sleep 0.2
+  done
+}
+
+e2e_start
+wait_for_prompt
+for q in "${questions[@]}"; do
+  e2e_type "$q"
+  e2e_keys Enter
+  [[ $q == bye ]] || wait_for_prompt
+done
+e2e_wait_exit 60
+e2e_expect_status 0
+
+# The log after its six header lines, against what trace says the run appends.
+tail -n +7 mirdlek.log >program.entries
+printf '%s\n' "${questions[@]}" | TZ=UTC "$MIRDLEK_KB" trace --log --time 09:05 mirdlek.dat >trace.entries ||
+  e2e_fail "trace failed"
+e2e_expect_file_equals trace.entries program.entries
+
+# The readable trace tells the same replies.
+printf '%s\n' "${questions[@]}" | "$MIRDLEK_KB" trace --why --time 09:05 >trace.txt
+grep -qF '  topic 1 "YES" (line 15), phrase "YES" typed as "yes"' trace.txt ||
+  e2e_fail "trace lacks the context topic: $(cat trace.txt)"
+grep -qF '  passed over topic 0 "PRINTER" (line 9): no phrase found in the question' trace.txt ||
+  e2e_fail "trace --why lacks the reason: $(cat trace.txt)"
+
+# check: clean file, exit 0; a finding, compiler format and exit 1.
+"$MIRDLEK_KB" check >check.out || e2e_fail "check found something: $(cat check.out)"
+[[ ! -s check.out ]] || e2e_fail "check printed: $(cat check.out)"
+printf '1\nHello.\n\nprinter\n1\nIs it on?\n' >lower.dat
+status=0
+"$MIRDLEK_KB" check lower.dat >check.out || status=$?
+[[ $status == 1 ]] || e2e_fail "check exit status $status, expected 1"
+grep -q '^lower\.dat:4: error: keyword "printer" holds small letters' check.out ||
+  e2e_fail "unexpected check output: $(cat check.out)"
+
+# explain reads the sample question as such; graph prints DOT.
+"$MIRDLEK_KB" explain | grep -q '^ 8: sample question of topic 0 *| ;? where is my printer$' ||
+  e2e_fail "explain: $("$MIRDLEK_KB" explain | head -12)"
+"$MIRDLEK_KB" graph | grep -qF 't0 -> t1 [label="0"];' || e2e_fail "graph: $("$MIRDLEK_KB" graph)"
+
+# Usage: --help succeeds, a wrong command or a missing file fails with 2.
+"$MIRDLEK_KB" --help | grep -q '^usage: mirdlek-kb COMMAND' || e2e_fail "--help"
+status=0
+"$MIRDLEK_KB" frobnicate 2>/dev/null || status=$?
+[[ $status == 2 ]] || e2e_fail "unknown command gave status $status"
+status=0
+"$MIRDLEK_KB" check missing.dat 2>err.txt || status=$?
+[[ $status == 2 ]] && grep -q 'cannot open missing.dat' err.txt || e2e_fail "missing file: $status $(cat err.txt)"
+
+e2e_pass

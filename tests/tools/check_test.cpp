@@ -1,0 +1,81 @@
+#include "check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "kb_fixture.h"
+
+namespace mirdlek {
+namespace {
+
+using testing::fixture_path;
+using testing::read_file;
+
+// Each fixtures/check/NAME.dat shows one kind of finding; NAME.expected is
+// check's report on it, line for line (empty for a clean file).
+std::vector<std::string> check_fixtures() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture_path("check")))
+    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> report(const std::string& file_name, const LoadedKb& loaded) {
+  std::vector<std::string> lines;
+  for (const Diagnostic& finding : check_kb(loaded))
+    lines.push_back(format_diagnostic(file_name, finding));
+  return lines;
+}
+
+class CheckFixture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CheckFixture, ReportsWhatTheExpectedFileHolds) {
+  const std::string name = GetParam();
+  LoadedKb loaded = load_kb_bytes(read_file(fixture_path("check/" + name + ".dat")), 9);
+  std::vector<std::string> expected =
+      lines_of(read_file(fixture_path("check/" + name + ".expected")));
+  EXPECT_EQ(report(name + ".dat", loaded), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture, ::testing::ValuesIn(check_fixtures()),
+                         [](const auto& info) { return info.param; });
+
+TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
+  std::string path = std::string(MIRDLEK_SOURCE_DIR) + "/examples/mirdlek.dat";
+  for (int hour : {9, 15, 21})
+    EXPECT_THAT(report("mirdlek.dat", load_kb_bytes(read_file(path), hour)), ::testing::IsEmpty())
+        << "at hour " << hour;
+}
+
+TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
+  // The context rule compares all but the last character of a template that
+  // is one longer than the context: "Is it on?!" lets "Is it on?" in.
+  LoadedKb loaded = testing::load_lines(
+      {"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES", "1", "Good."});
+  EXPECT_THAT(check_kb(loaded), ::testing::IsEmpty());
+}
+
+TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
+  LoadedKb loaded =
+      testing::load_lines({"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1",
+                           "Me.", "Help.", "HELP ME NOW", "1", "Now."});
+  std::vector<Diagnostic> findings = check_kb(loaded);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].line, 8);
+  EXPECT_THAT(findings[0].message, ::testing::HasSubstr("topic \"HELP\" at line 4"));
+}
+
+}  // namespace
+}  // namespace mirdlek

@@ -1,0 +1,37 @@
+#include "graph.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kb_fixture.h"
+
+namespace mirdlek {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(Graph, EdgesLeadFromRepliesToTheTopicsTheirTextsLetIn) {
+  std::string dot = graph_dot(testing::load_lines({
+      "1", "Do you have a printer?",                                       // greeting
+      "", "PRINTER", "2", "Is it switched on?", "Is it plugged in?*BYE*",  // t0
+      "Is it switched on?", "YES", "1", "Good.",                           // t1
+      "Do you", "\"YES \"", "1", "Fine.",                                  // t2
+  }));
+  EXPECT_THAT(dot, HasSubstr("digraph mirdlek {\n"));
+  EXPECT_THAT(dot, HasSubstr("  t0 [label=\"PRINTER\\nline 4\", style=bold];\n"));
+  EXPECT_THAT(dot, HasSubstr("  t1 [label=\"YES\\nline 9\"];\n"));
+  EXPECT_THAT(dot, HasSubstr("  t2 [label=\"YES \\nline 13\"];\n"));
+  EXPECT_THAT(dot, HasSubstr("  greeting -> t2 [label=\"0\"];\n"));
+  EXPECT_THAT(dot, HasSubstr("  t0 -> t1 [label=\"0\"];\n"));
+  EXPECT_THAT(dot, HasSubstr("  t0 -> end [label=\"1\"];\n"));
+  EXPECT_THAT(dot, Not(HasSubstr("greeting -> t1")));
+  EXPECT_THAT(dot, Not(HasSubstr("-> t0 ")));  // no context: eligible after anything
+}
+
+TEST(Graph, LabelsAreSafeDotStrings) {
+  EXPECT_EQ(dot_label("say \"hi\"\\ now\nline 3"), "\"say \\\"hi\\\"\\\\ now\\nline 3\"");
+}
+
+}  // namespace
+}  // namespace mirdlek

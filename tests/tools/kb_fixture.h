@@ -1,0 +1,36 @@
+// Helpers shared by the tools' tests: fixture files and knowledge bases
+// written inline, one line per element.
+#pragma once
+
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "loaded_kb.h"
+
+namespace mirdlek::testing {
+
+inline std::string fixture_path(std::string_view relative) {
+  return std::string(MIRDLEK_SOURCE_DIR) + "/tests/tools/fixtures/" + std::string(relative);
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The lines, each ended by a line feed.
+inline std::string kb_text(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) (text += line) += '\n';
+  return text;
+}
+
+// Loaded as at nine in the morning.
+inline LoadedKb load_lines(std::initializer_list<std::string_view> lines) {
+  return load_kb_bytes(kb_text(lines), 9);
+}
+
+}  // namespace mirdlek::testing

@@ -1,0 +1,155 @@
+#include "trace.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "console/memory_backend.h"
+#include "kb_fixture.h"
+
+namespace mirdlek {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+LoadedKb help_desk() {
+  return testing::load_lines({
+      "1",                                  // 1
+      "Hello. Ask me about your printer.",  // 2
+      "NOMATCH",                            // 3
+      "2",                                  // 4
+      "I do not follow you.",               // 5
+      "Please rephrase that.",              // 6
+      "",                                   // 7: topic 0
+      "PRINTER",                            // 8
+      "*ALIAS* \"INK \"",                   // 9
+      "2",                                  // 10
+      "Is the *keyword* switched on?",      // 11
+      "Have you checked the cable?",        // 12
+      "Is the *keyword* switched on?",      // 13: topic 1
+      "YES",                                // 14
+      "1",                                  // 15
+      "Then print a test page of*rest*",    // 16
+      "",                                   // 17: topic 2
+      "GOODBYE",                            // 18
+      "1",                                  // 19
+      "See you.*BYE* never typed",          // 20
+      "",                                   // 21: topic 3
+      "HELLO",                              // 22
+      "0",                                  // 23
+  });
+}
+
+std::string trace(const LoadedKb& loaded, const std::string& questions, bool why = false,
+                  bool log_entries = false) {
+  std::istringstream in(questions);
+  std::ostringstream out;
+  TraceOptions options;
+  options.why = why;
+  options.log_entries = log_entries;
+  options.start = MemoryBackend::default_start();
+  run_trace(loaded, in, out, options);
+  return out.str();
+}
+
+TEST(Trace, AConversationThroughResponsesContextNoMatchRepliesAndTheEnd) {
+  EXPECT_EQ(trace(help_desk(),
+                  "where is my printer?\nyes it is\nprinter again\nthe ink printer\n\nhello\n"
+                  "what?\nnothing\nprinter\n"),
+            "greeting: slot 0 (line 2)\n"
+            "EXPERT> Hello. Ask me about your printer.\n"
+            "\n"
+            "Question> where is my printer?\n"
+            "  normalised \"where is my printer \"\n"
+            "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+            "  response slot 0 (line 11)\n"
+            "EXPERT> Is the printer switched on?\n"
+            "\n"
+            "Question> yes it is\n"
+            "  normalised \"yes it is \"\n"
+            "  topic 1 \"YES\" (line 14), phrase \"YES\" typed as \"yes\"\n"
+            "  response slot 0 (line 16)\n"
+            "EXPERT> Then print a test page of it is \n"
+            "\n"
+            "Question> printer again\n"
+            "  normalised \"printer again \"\n"
+            "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+            "  response slot 1 (line 12)\n"
+            "EXPERT> Have you checked the cable?\n"
+            "\n"
+            "Question> the ink printer\n"
+            "  normalised \"the ink printer \"\n"
+            "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+            "  every response given: the fixed reply\n"
+            "EXPERT> I have no further information on that subject available\\r\\n\n"
+            "\n"
+            "Question> hello\n"
+            "  normalised \"hello \"\n"
+            "  no topic: no-match slot 0 (line 5)\n"
+            "EXPERT> I do not follow you.\n"
+            "\n"
+            "Question> what?\n"
+            "  normalised \"what \"\n"
+            "  no topic: no-match slot 1 (line 6)\n"
+            "EXPERT> Please rephrase that.\n"
+            "\n"
+            "Question> nothing\n"
+            "  normalised \"nothing \"\n"
+            "  no topic, and no no-match reply left\n"
+            "EXPERT> Thankyou for using the Korvath Ansobel.\\n\\n\n"
+            "the conversation ends\n");
+}
+
+TEST(Trace, AFarewellWordEndsTheConversationAndOnlyAlone) {
+  std::string out = trace(help_desk(), "bye now\nQuit\nprinter\n");
+  EXPECT_THAT(out, HasSubstr("Question> bye now\n  normalised \"bye now \"\n"));
+  EXPECT_THAT(out, HasSubstr("Question> Quit\n  farewell word\nEXPERT> Thankyou"));
+  EXPECT_THAT(out, Not(HasSubstr("Question> printer")));
+}
+
+TEST(Trace, AReplyReachingByeEndsTheConversation) {
+  std::string out = trace(help_desk(), "goodbye\nprinter\n");
+  EXPECT_THAT(out, HasSubstr("EXPERT> See you.*BYE* never typed\n"
+                             "the typing reaches *BYE*: the conversation ends\n"));
+  EXPECT_THAT(out, Not(HasSubstr("Question> printer")));
+}
+
+TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
+  std::string out = trace(help_desk(), "hello yes\n", /*why=*/true);
+  EXPECT_THAT(
+      out,
+      HasSubstr("  passed over topic 0 \"PRINTER\" (line 8): no phrase found in the question\n"
+                "  passed over topic 1 \"YES\" (line 14): context does not fit the previous reply\n"
+                "  passed over topic 2 \"GOODBYE\" (line 18): no phrase found in the question\n"
+                "  passed over topic 3 \"HELLO\" (line 22): no response text\n"
+                "  no topic: no-match slot 0"));
+}
+
+TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {
+  EXPECT_EQ(trace(help_desk(), "Printer?\nexit\n", false, /*log_entries=*/true),
+            "EXPERT> Hello. Ask me about your printer.\r\n\r\n"
+            "Question> Printer \r\n\r\n"
+            "EXPERT> Is the Printer switched on?\r\n\r\n"
+            "EXPERT> Thankyou for using the Korvath Ansobel.\r\n\r\n\r\n\r\n");
+}
+
+TEST(Trace, TheGreetingIsEmptyWhenTheDrawnSlotHoldsNoText) {
+  std::string out = trace(testing::load_lines({"1", "; not written yet"}), "");
+  EXPECT_EQ(out, "greeting: slot 0 holds no text: an empty greeting\nEXPERT> \n");
+}
+
+TEST(Trace, ByeIsReachedUnlessADelayTokenCoversIt) {
+  struct Case {
+    const char* reply;
+    bool ends;
+  } cases[] = {
+      {"See you *BYE*", true}, {"*bye*", true}, {"x*ByE*y", true},          {"*DELAY*BYE*", false},
+      {"*DELAY**BYE*", true},  {"*BYE", false}, {"no token at all", false}, {"*delay*x*Bye*", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reaches_bye(c.reply), c.ends) << c.reply;
+}
+
+}  // namespace
+}  // namespace mirdlek

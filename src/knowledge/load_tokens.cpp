@@ -1,5 +1,64 @@
 #include "knowledge/load_tokens.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace mirdlek {
-void expand_load_tokens(std::string&, int) {}  // placeholder
+
+namespace {
+
+constexpr std::string_view kCapitalToken = "*TIMEOFDAY*";
+constexpr std::string_view kSmallToken = "*timeofday*";
+
+bool is_line_break_token(std::string_view rest) {
+  return rest.size() >= 4 && rest[0] == '*' && (rest[1] == 'L' || rest[1] == 'l') &&
+         (rest[2] == 'F' || rest[2] == 'f') && rest[3] == '*';
+}
+
+}  // namespace
+
+std::string_view time_of_day_word(int hour, bool capitals) {
+  if (hour < 12) return capitals ? "MORNING" : "morning";
+  if (hour < 18) return capitals ? "AFTERNOON" : "afternoon";
+  return capitals ? "EVENING" : "evening";
+}
+
+// Two cursors walk the text: `from` reads the original, `to` writes the
+// result. Every replacement is shorter than its token, so `to` never passes
+// `from`, and a replacement, once written behind `from`, is never read again.
+void expand_load_tokens(std::string& text, int hour) {
+  char* data = text.data();
+  const size_t size = text.size();
+  size_t from = 0, to = 0;
+  while (from < size) {
+    // Every token begins with an asterisk: copy the stretch before the next one.
+    const void* star = std::memchr(data + from, '*', size - from);
+    size_t next = star ? static_cast<size_t>(static_cast<const char*>(star) - data) : size;
+    std::memmove(data + to, data + from, next - from);
+    to += next - from;
+    from = next;
+    if (from == size) break;
+
+    std::string_view rest(data + from, size - from);
+    std::string_view replacement;
+    size_t token_length = 1;
+    if (is_line_break_token(rest)) {
+      replacement = "\n\r";
+      token_length = 4;
+    } else if (rest.starts_with(kCapitalToken)) {
+      replacement = time_of_day_word(hour, true);
+      token_length = kCapitalToken.size();
+    } else if (rest.starts_with(kSmallToken)) {
+      replacement = time_of_day_word(hour, false);
+      token_length = kSmallToken.size();
+    } else {
+      replacement = "*";
+    }
+    std::memcpy(data + to, replacement.data(), replacement.size());
+    to += replacement.size();
+    from += token_length;
+  }
+  text.resize(to);
+}
+
 }  // namespace mirdlek

@@ -1,0 +1,137 @@
+// Normalisation and topic matching on arbitrary questions, against a small
+// knowledge base built here. The first byte chooses the previous reply's
+// template, the next two a stretch of the question that one topic takes as
+// an alias; the rest is the typed line.
+//
+// The choice is checked against a plain scan that searches every phrase
+// with std::string::find, so a shortcut in the matcher cannot change which
+// topic wins or what matched_keyword holds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "conversation/state.h"
+#include "conversation/topic_matching.h"
+#include "input/normalise.h"
+
+namespace {
+
+using mirdlek::Conversation;
+using mirdlek::Slot;
+using mirdlek::Topic;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+const char* const kTemplates[] = {
+    "", "A", "Is it plugged in?", "is IT", "Hello there, *NAME*.", "\001Given"};
+
+struct TopicSpec {
+  const char* context;  // nullptr: absent
+  const char* keyword;
+  const char* alias;
+  bool has_response;
+};
+
+const TopicSpec kTopics[] = {
+    {"Is it plugged in?", "YES", "Y", true},
+    {nullptr, " PRINTER ", "PRINT", true},
+    {nullptr, "DISK", nullptr, false},
+    {"I", "NO", "'", true},
+    {nullptr, "printer", "E-MAIL", true},
+    {"Hello", "\xe9T\xe9", " A", true},
+    {nullptr, nullptr, nullptr, true},  // takes the alias drawn from the question
+    {"X", "", nullptr, true},
+    {nullptr, "", nullptr, true},
+};
+
+std::string upper_case(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void build(Conversation& state, const std::string& drawn_alias) {
+  // Only the loaded records are scanned, so the table need not have all 800.
+  state.kb.topics.resize(std::size(kTopics));
+  for (const TopicSpec& spec : kTopics) {
+    Topic& topic = state.kb.topics[state.kb.topic_count++];
+    if (spec.context) topic.context = spec.context;
+    topic.keyword = spec.keyword ? std::string(spec.keyword) : drawn_alias;
+    if (spec.alias) topic.aliases[2] = spec.alias;
+    if (spec.has_response)
+      topic.responses[1] = "Answer";
+    else
+      topic.responses[0] = "";
+  }
+}
+
+// Whether a topic's context fits, asked of the matcher alone: the same
+// topic with an empty keyword is then chosen exactly when it is eligible.
+bool eligible(const Topic& topic, const std::string& last_template) {
+  auto probe = std::make_unique<Conversation>();
+  probe->kb.topics.resize(1);
+  probe->kb.topic_count = 1;
+  probe->kb.topics[0].context = topic.context;
+  probe->kb.topics[0].keyword = "";
+  probe->kb.topics[0].responses[0] = "x";
+  probe->last_template = last_template;
+  return mirdlek::choose_topic(*probe, "Q ").has_value();
+}
+
+struct Expected {
+  int topic = -1;
+  std::string keyword;
+};
+
+Expected plain_scan(const Conversation& state, const std::string& search) {
+  for (int i = 0; i < state.kb.topic_count; ++i) {
+    const Topic& topic = state.kb.topics[i];
+    if (!eligible(topic, state.last_template) || !mirdlek::topic_has_responses(state.kb, i))
+      continue;
+    const Slot* phrases[] = {&topic.keyword, &topic.aliases[0], &topic.aliases[1],
+                             &topic.aliases[2]};
+    for (const Slot* phrase : phrases) {
+      if (!*phrase) continue;
+      size_t at = search.find(**phrase);
+      if (at != std::string::npos) return {i, state.question_text.substr(at, (*phrase)->size())};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3 || size > 2000) return 0;
+  std::string line(reinterpret_cast<const char*>(data + 3), size - 3);
+  line = line.substr(0, line.find('\0'));
+  if (line.size() > 999) line.resize(999);
+
+  std::string normalised = line;
+  mirdlek::normalise_question(normalised);
+  check(normalised.size() <= line.size());
+  check(normalised.find("  ") == std::string::npos);
+  check(normalised.find('`') == std::string::npos);
+  std::string again = normalised;
+  mirdlek::normalise_question(again);
+  check(again == normalised);
+
+  auto state = std::make_unique<Conversation>();
+  state->question_text = normalised + " ";
+  std::string search = upper_case(state->question_text);
+  size_t from = data[1] % search.size();
+  build(*state, search.substr(from, data[2] % 8));
+  state->last_template = kTemplates[data[0] % std::size(kTemplates)];
+  state->matched_keyword = "before";
+
+  Expected expected = plain_scan(*state, search);
+  std::optional<int> chosen = mirdlek::choose_topic(*state, search);
+  check(chosen.value_or(-1) == expected.topic);
+  check(state->matched_keyword == (chosen ? expected.keyword : std::string("before")));
+  return 0;
+}

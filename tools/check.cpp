@@ -201,8 +201,8 @@ void check_blank_line_topics(const LoadedKb& loaded, Findings& out) {
     if (looks_like_count(line.text)) {
       warning(out, line.line_number,
               "the count line " + quoted(line.text) + " is read as the context of a new topic",
-              "the topic before it ended early: an empty line among its attribute lines is read "
-              "as its response count");
+              "a line above is out of step: an empty line among attribute lines is read as a "
+              "response count, and one between topics as a context");
       continue;
     }
     if (!line.text.empty()) continue;
@@ -426,9 +426,12 @@ void check_utf8(const LoadedKb& loaded, Findings& out) {
 void check_cut_short_topic(const LoadedKb& loaded, Findings& out) {
   int cut = loaded.kb.topic_count;
   if (cut >= kTopicCapacity || static_cast<int>(loaded.topics.size()) <= cut) return;
-  error(out, loaded.topics[cut].context_line,
-        "the file ends inside this topic, which is therefore not loaded",
-        "its response count announces more lines than follow");
+  const TopicLines& lines = loaded.topics[cut];
+  std::string what = lines.keyword_line ? "topic " + topic_name(loaded, cut) : "a topic";
+  error(out, lines.keyword_line ? lines.keyword_line : lines.context_line,
+        "the file ends inside " + what + ", which is therefore not loaded",
+        lines.count_line ? "its response count announces more lines than follow"
+                         : "the file ends before the topic's response count line");
 }
 
 }  // namespace

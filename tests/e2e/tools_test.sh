@@ -47,22 +47,25 @@ questions=(
   'bye'
 )
 
-# The program: wait for the greeting, then type each question once the
-# previous reply has been typed out in full (the prompt is back).
-wait_for_prompt() {
-  local deadline=$((SECONDS + 30))
-  until e2e_screen | grep -v '^ *$' | tail -n 1 | grep -qx 'Question? *'; do
-    ((SECONDS < deadline)) || e2e_fail "no prompt after the reply"
+# The program: type each question once the reply before it has been logged
+# (the n-th reply entry is there) and typed out in full (the prompt is back).
+wait_for_reply() {
+  local n=$1 deadline=$((SECONDS + 30))
+  until [[ $(grep -c 'EXPERT> ' mirdlek.log 2>/dev/null) -ge $n ]] &&
+    e2e_screen | grep -v '^ *$' | tail -n 1 | grep -qx 'Question? *'; do
+    ((SECONDS < deadline)) || e2e_fail "reply $n did not come"
     sleep 0.2
   done
 }
 
 e2e_start
-wait_for_prompt
+replies=1
+wait_for_reply $replies
 for q in "${questions[@]}"; do
   e2e_type "$q"
   e2e_keys Enter
-  [[ $q == bye ]] || wait_for_prompt
+  replies=$((replies + 1))
+  [[ $q == bye ]] || wait_for_reply $replies
 done
 e2e_wait_exit 60
 e2e_expect_status 0

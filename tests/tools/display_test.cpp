@@ -26,7 +26,7 @@ TEST(Question, TheLineAsTheEditorKeepsIt) {
   EXPECT_EQ(typed_line("a\tb\x01\r"), "ab");  // control codes are ignored keys
   std::string long_line(75, 'x');
   EXPECT_EQ(typed_line(long_line), std::string(70, 'x'));
-  EXPECT_EQ(prepared_question("What's  the time?"), "What's the time ");
+  EXPECT_EQ(prepared_question("What's  the time?"), "What's the time  ");
   EXPECT_EQ(search_text_of("what's \xe9t\xe9"), "WHAT'S \xe9T\xe9");
 }
 

@@ -62,7 +62,7 @@ TEST(Trace, AConversationThroughResponsesContextNoMatchRepliesAndTheEnd) {
             "EXPERT> Hello. Ask me about your printer.\n"
             "\n"
             "Question> where is my printer?\n"
-            "  normalised \"where is my printer \"\n"
+            "  normalised \"where is my printer  \"\n"
             "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
             "  response slot 0 (line 11)\n"
             "EXPERT> Is the printer switched on?\n"
@@ -91,7 +91,7 @@ TEST(Trace, AConversationThroughResponsesContextNoMatchRepliesAndTheEnd) {
             "EXPERT> I do not follow you.\n"
             "\n"
             "Question> what?\n"
-            "  normalised \"what \"\n"
+            "  normalised \"what  \"\n"
             "  no topic: no-match slot 1 (line 6)\n"
             "EXPERT> Please rephrase that.\n"
             "\n"
@@ -130,7 +130,7 @@ TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
 TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {
   EXPECT_EQ(trace(help_desk(), "Printer?\nexit\n", false, /*log_entries=*/true),
             "EXPERT> Hello. Ask me about your printer.\r\n\r\n"
-            "Question> Printer \r\n\r\n"
+            "Question> Printer  \r\n\r\n"
             "EXPERT> Is the Printer switched on?\r\n\r\n"
             "EXPERT> Thankyou for using the Korvath Ansobel.\r\n\r\n\r\n\r\n");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -69,6 +70,10 @@ const ExpansionCase kCases[] = {
     // A removal that joins the text around it into the token: replaced too.
     {"RemovalFormsToken", "", "", "", "*US*keyword*ER*", "my friend"},
 };
+
+void PrintTo(const ExpansionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ExpansionTable : public testing::TestWithParam<ExpansionCase> {};
 

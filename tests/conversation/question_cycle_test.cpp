@@ -103,7 +103,7 @@ TEST(QuestionCycleWorkedExample, ContextTopicAnswersRightAfterItsResponseAndNotO
                 reply("Hello. How can I help you?"),
                 question("yes "),  // after the greeting the YES topic is not eligible
                 reply("I am not sure I follow you."),
-                question("Where is the printer "),
+                question("Where is the printer  "),
                 reply("Is the printer switched on?"),
                 question("yes "),  // right after response 0: eligible
                 reply("Then try printing a test page."),

@@ -3,6 +3,7 @@
 // one fatal condition, lack of memory, surfaces as std::bad_alloc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -18,58 +19,84 @@ constexpr int kKbLineLimit = 998;    // characters taken by one read
 
 // Reads the file's lines: carriage returns dropped, Ctrl-Z ends the file, at
 // most 998 characters a read, the ending line feed removed.
+//
+// The 998 counts the bytes a read takes from the file, carriage returns
+// aside; a zero byte is one of them. A zero byte ends the text of its line,
+// and the rest of that read, up to its line feed or the 998th byte, is
+// passed over; so zero bytes never move where one read ends and the next
+// begins.
+//
+// The file is read in large chunks; nothing is read past the Ctrl-Z, the end
+// of the file or a read error, and every read after them reports the end.
 class KbReader {
  public:
   explicit KbReader(std::FILE* file) : file_(file) {}
-  // False at the end of the file (or on a read error).
+  // Gives the next line in `line`; false at the end of the file (or on a
+  // read error, which also drops the line it interrupted).
   bool read_kb_line(std::string& line);
-  // The file line (1-based) on which the last line read began.
+  // The file line (1-based, counting line feeds) on which the last line
+  // read began. The pieces of an over-long line all carry the number of
+  // that file line, since a read never goes past a line feed.
   int line_number() const { return line_number_; }
 
  private:
-  int fill();
+  bool fill();
   std::FILE* file_;
   int line_number_ = 0;
   int next_line_number_ = 1;
-  bool ended_ = false;
+  bool ended_ = false;   // Ctrl-Z, end of file or read error seen
+  bool failed_ = false;  // a read error
   char buffer_[1 << 16];
   size_t pos_ = 0, len_ = 0;
 };
 
+// The number on a count line, as a signed 16-bit count: white space, one
+// sign, digits. A number outside -32768..32767 is taken modulo 65536.
 int16_t parse_count(std::string_view line);
+// Drops every leading double quote, then ends the text at the next one.
 void unquote(std::string& text);
+// The same rule on a view: the part of `text` that unquote keeps.
+std::string_view unquoted(std::string_view text);
 
 // How the loader read one line, for the authors' tools.
 enum class LineRole {
-  Comment,          // skipped
+  Comment,  // skipped
   GreetingCount,
   Greeting,         // slot = its GreetingList slot (>= capacity: dropped)
   GreetingComment,  // a comment standing in the greeting block: slot left absent
   NoMatchHeader,
   NoMatchCount,
-  NoMatch,          // slot = its NoMatchList slot (>= capacity: dropped)
-  NoMatchComment,   // slot left as it was
-  Context,          // topic = the record's index; empty: context absent
+  NoMatch,         // slot = its NoMatchList slot (>= capacity: dropped)
+  NoMatchComment,  // slot left as it was
+  Context,         // topic = the record's index; empty: context absent
   Keyword,
-  Alias,            // slot = alias slot (>= capacity: dropped)
-  Attribute,        // ignored attribute line
+  Alias,      // slot = alias slot (>= capacity: dropped)
+  Attribute,  // ignored attribute line
   ResponseCount,
   Response,         // slot = response slot (>= capacity: dropped)
   ResponseComment,  // slot left absent
 };
 
 struct LineEvent {
-  int line_number;        // file line, 1-based
+  int line_number;  // file line, 1-based
   LineRole role;
-  int topic = -1;         // topic record index for topic lines
+  int topic = -1;         // topic record index for topic lines (comments inside a record too)
   int slot = -1;          // slot index where the role has one
   std::string_view text;  // the line as read, before tokens or quotes
 };
 using LoadObserver = std::function<void(const LineEvent&)>;
 
+// Called with the length of each text just before it is copied into the
+// tables. Throwing std::bad_alloc from it stands for a failed allocation,
+// so a test can show where loading stops.
+using CopyHook = std::function<void(std::size_t length)>;
+
 // Reads the greeting block from the start of the file.
-void load_greetings(KbReader& file, KnowledgeBase& kb, int hour, const LoadObserver& observer = {});
-// Reads the no-match blocks and topic records that follow.
-void load_topics(KbReader& file, KnowledgeBase& kb, int hour, const LoadObserver& observer = {});
+void load_greetings(KbReader& file, KnowledgeBase& kb, int hour, const LoadObserver& observer = {},
+                    const CopyHook& before_copy = {});
+// Reads the no-match blocks and topic records that follow, up to the end of
+// the file or the 800th complete topic, after which nothing more is read.
+void load_topics(KbReader& file, KnowledgeBase& kb, int hour, const LoadObserver& observer = {},
+                 const CopyHook& before_copy = {});
 
 }  // namespace mirdlek

@@ -1,10 +1,12 @@
 // mirdlek: a scripted text-mode consultant. Arguments are ignored.
 #include <memory>
+#include <new>
 
 #include "console/console.h"
 #include "console/run_end.h"
 #include "console/system_backend.h"
 #include "conversation/log.h"
+#include "conversation/shutdown.h"
 #include "conversation/startup.h"
 #include "conversation/state.h"
 
@@ -17,6 +19,13 @@ int main() {
   try {
     mirdlek::start_up(session);
   } catch (const mirdlek::RunEnded&) {
+  } catch (const std::bad_alloc&) {
+    // Memory that runs out after loading ends the run as it does while
+    // loading: with the message, the log closed and the terminal restored.
+    try {
+      mirdlek::fail_out_of_memory(console);
+    } catch (const mirdlek::RunEnded&) {
+    }
   }
   log.close();
   backend->finish(console.screen());

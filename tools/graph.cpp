@@ -117,8 +117,11 @@ std::string dot_label(std::string_view text) {
 
 std::string graph_dot(const LoadedKb& loaded) {
   MatchProbe probe;
+  // Packed in rows and columns, since most topics of a knowledge base stand
+  // alone and would otherwise make one endless column.
   std::string out =
-      "digraph mirdlek {\n  rankdir=LR;\n  node [shape=box, fontname=\"monospace\"];\n";
+      "digraph mirdlek {\n  rankdir=LR;\n  pack=true;\n  packmode=\"array_u\";\n"
+      "  node [shape=box, fontname=\"monospace\"];\n";
   write_topics(out, loaded);
   write_other_sources(out, loaded.kb, probe);
   write_response_edges(out, loaded.kb, probe);

@@ -31,8 +31,9 @@ bool MatchProbe::would_choose(const Topic& topic, std::string_view template_text
 }
 
 bool MatchProbe::ask(std::string_view template_text, std::string_view search_text) {
-  probe_->last_template = std::string(kept_template(template_text));
-  probe_->question_text = std::string(search_text);
+  // assign() keeps the buffers between the many questions of one check.
+  probe_->last_template.assign(kept_template(template_text));
+  probe_->question_text.assign(search_text);
   probe_->matched_keyword.clear();
   return choose_topic(*probe_, search_text).has_value();
 }

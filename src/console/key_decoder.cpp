@@ -26,6 +26,9 @@ Key extended_key(int scan) {
   return Key{Key::Kind::Extended, scan};
 }
 const Key kOtherKey = extended_key(kScanOther);
+bool is_other(const Key& key) {
+  return key.kind == Key::Kind::Extended && key.code == kScanOther;
+}
 
 // The key capabilities (name, sequence) of a terminfo entry; none when the
 // entry cannot be read. Defined at the end of the file, away from the
@@ -207,12 +210,12 @@ struct KeyDecoder::Impl {
       known[sequence] = *key;
       return;
     }
-    // Keys such as VT220's Find (ESC [ 1 ~) sit where a PC keyboard has its
-    // editing keys; those keep their editing meaning.
+    // A key whose sequence already reads as an editing key keeps the editing
+    // meaning: VT220's Find (ESC [ 1 ~) is what a PC keyboard's Home sends.
     const Shape shape = shape_of(sequence);
-    if (shape.kind == Shape::Kind::Complete && shape.length == sequence.size() &&
-        generic_key(sequence).code != kScanOther)
-      return;
+    const bool read_anyway = shape.kind == Shape::Kind::Complete &&
+                             shape.length == sequence.size() && !is_other(generic_key(sequence));
+    if (read_anyway) return;
     known.emplace(sequence, kOtherKey);
   }
 

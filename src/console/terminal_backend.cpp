@@ -1,0 +1,237 @@
+#include "console/terminal_backend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "console/run_end.h"
+#include "console/terminal_caps.h"
+#include "console/terminal_signals.h"
+
+namespace mirdlek {
+namespace {
+
+int64_t monotonic_ns() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+bool same_terminal(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd) {
+  install_signal_handlers();
+  bool input_tty = isatty(input_fd_);
+  bool output_tty = isatty(output_fd_);
+  if (input_tty) {
+    input_mode_ = std::make_unique<TerminalMode>(input_fd_);
+    input_mode_->enter_raw();
+    decoder_ = std::make_unique<KeyDecoder>(input_mode_->erase_byte());
+  }
+  if (output_tty) {
+    if (!input_tty || !same_terminal(input_fd_, output_fd_)) {
+      output_mode_ = std::make_unique<TerminalMode>(output_fd_);
+      output_mode_->enter_raw();
+    }
+    auto [columns, rows] = terminal_size();
+    renderer_.emplace(columns, rows, terminal_has_bce(output_fd_));
+  }
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (!finished_) {
+    flush_stream();
+    if (input_mode_) input_mode_->restore();
+    if (output_mode_) output_mode_->restore();
+  }
+}
+
+void TerminalBackend::output(unsigned char c, bool) {
+  if (renderer_) return;  // the terminal shows the screen model instead
+  append_stream_code(stream_out_, c);
+  if (stream_out_.size() >= 4096) flush_stream();
+}
+
+void TerminalBackend::bell() {
+  if (renderer_) renderer_->bell();  // a stream gets the bell code itself
+}
+
+void TerminalBackend::present(Screen& screen) {
+  screen_ = &screen;
+  show(screen);
+}
+
+void TerminalBackend::show(Screen& screen) {
+  if (renderer_) {
+    std::string bytes = renderer_->render(screen);
+    write_out(bytes, true);
+  } else {
+    flush_stream();
+  }
+}
+
+Key TerminalBackend::next_key() {
+  for (;;) {
+    if (!keys_.empty()) {
+      Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (input_ended_) return Key{Key::Kind::End, 0};
+    bool pending = decoder_ && decoder_->pending();
+    Ready ready = wait(input_fd_, pending ? KeyDecoder::kEscapeTimeoutMs : -1);
+    if (ready == Ready::Signal) {
+      handle_signals();
+    } else if (ready == Ready::Timeout) {
+      std::vector<Key> keys;
+      decoder_->flush_pending(keys);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
+    } else {
+      read_input();
+    }
+  }
+}
+
+// Reads what the input holds now; the keys queue in the order typed.
+void TerminalBackend::read_input() {
+  unsigned char bytes[256];
+  ssize_t n = read(input_fd_, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  std::vector<Key> keys;
+  if (n <= 0) {
+    input_ended_ = true;
+    if (decoder_) decoder_->flush_pending(keys);
+  }
+  for (ssize_t i = 0; i < n; ++i) {
+    if (decoder_)
+      decoder_->feed(bytes[i], keys);
+    else
+      stream_keys_.feed(bytes[i], keys);
+  }
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+void TerminalBackend::sleep_ms(int ms) {
+  int64_t deadline = monotonic_ns() + int64_t{ms} * 1000000;
+  for (;;) {
+    int64_t remaining = deadline - monotonic_ns();
+    if (remaining <= 0) return;
+    int timeout = static_cast<int>((remaining + 999999) / 1000000);
+    if (wait(-1, timeout) == Ready::Signal) handle_signals();
+  }
+}
+
+TerminalBackend::Ready TerminalBackend::wait(int fd, int timeout_ms) {
+  pollfd fds[2] = {{signal_pipe_fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+  int count = fd >= 0 ? 2 : 1;
+  int n = poll(fds, count, timeout_ms);
+  if (n < 0) return errno == EINTR ? Ready::Signal : Ready::Timeout;
+  if (n == 0) return Ready::Timeout;
+  if (fds[0].revents) return Ready::Signal;
+  return Ready::Input;  // readable, or hung up: the read tells which
+}
+
+void TerminalBackend::handle_signals() {
+  SignalEvents events = take_signal_events();
+  if (events.end) throw RunEnded{};
+  if (events.suspend) suspend();
+  if (events.suspend || events.continued) {
+    resume();
+  } else if (events.resized && renderer_) {
+    auto [columns, rows] = terminal_size();
+    renderer_->resize(columns, rows);
+    if (screen_) show(*screen_);
+  }
+}
+
+// Hands the terminal back as a finished run would, then stops until the
+// shell continues the program.
+void TerminalBackend::suspend() {
+  if (renderer_ && screen_) write_out(renderer_->finish(*screen_), false);
+  if (input_mode_) input_mode_->restore();
+  if (output_mode_) output_mode_->restore();
+  stop_process();
+}
+
+// After a stop the shell may have changed the modes and the screen: raw
+// again, and the whole screen drawn as it was.
+void TerminalBackend::resume() {
+  take_signal_events();
+  if (input_mode_) input_mode_->enter_raw();
+  if (output_mode_) output_mode_->enter_raw();
+  if (!renderer_) return;
+  auto [columns, rows] = terminal_size();
+  renderer_->resize(columns, rows);
+  if (screen_) show(*screen_);
+}
+
+LocalTime TerminalBackend::now() {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  tm local;
+  localtime_r(&t.tv_sec, &local);
+  LocalTime time;
+  time.date = Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  time.millisecond = static_cast<int>(t.tv_nsec / 1000000);
+  time.time = ClockTime{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                        static_cast<uint8_t>(std::min(local.tm_sec, 59)),
+                        static_cast<uint8_t>(time.millisecond / 10)};
+  return time;
+}
+
+void TerminalBackend::finish(Screen& screen) {
+  if (finished_) return;
+  finished_ = true;
+  if (renderer_)
+    write_out(renderer_->finish(screen), false);
+  else
+    flush_stream();
+  if (input_mode_) input_mode_->restore();
+  if (output_mode_) output_mode_->restore();
+}
+
+void TerminalBackend::flush_stream() {
+  std::string bytes;
+  bytes.swap(stream_out_);
+  write_out(bytes, !finished_);
+}
+
+// One write() for the whole update; a terminal that has gone (EIO, EPIPE)
+// ends the run instead of being written to again.
+void TerminalBackend::write_out(const std::string& bytes, bool throw_when_gone) {
+  size_t done = 0;
+  while (done < bytes.size() && !output_gone_) {
+    ssize_t n = write(output_fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out = {output_fd_, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      output_gone_ = true;
+    }
+  }
+  if (output_gone_ && throw_when_gone) throw RunEnded{};
+}
+
+std::pair<int, int> TerminalBackend::terminal_size() const {
+  winsize size = {};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
+    return {size.ws_col, size.ws_row};
+  return {kScreenColumns, kScreenRows};
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,63 @@
+// The backend of a real run: standard input and output, each either a
+// terminal or a plain stream. A terminal input is read raw through the key
+// decoder; a terminal output shows the screen model through the renderer;
+// a plain stream carries bytes only. Waits sleep in poll() on the input and
+// a signal pipe, so signals interrupt them and nothing spins.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+#include "console/stream_io.h"
+#include "console/terminal_mode.h"
+
+namespace mirdlek {
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  TerminalBackend(int input_fd, int output_fd);
+  ~TerminalBackend() override;
+
+  void output(unsigned char c, bool from_stdout) override;
+  void bell() override;
+  void present(Screen& screen) override;
+  Key next_key() override;
+  void sleep_ms(int ms) override;
+  LocalTime now() override;
+  void finish(Screen& screen) override;
+
+  bool input_is_terminal() const { return decoder_ != nullptr; }
+  bool output_is_terminal() const { return renderer_.has_value(); }
+
+ private:
+  enum class Ready { Input, Signal, Timeout };
+  Ready wait(int fd, int timeout_ms);
+  void handle_signals();
+  void suspend();
+  void resume();
+  void read_input();
+  void write_out(const std::string& bytes, bool throw_when_gone);
+  void flush_stream();
+  void show(Screen& screen);
+  std::pair<int, int> terminal_size() const;
+
+  int input_fd_, output_fd_;
+  std::unique_ptr<TerminalMode> input_mode_;
+  std::unique_ptr<TerminalMode> output_mode_;  // when output is another terminal
+  std::unique_ptr<KeyDecoder> decoder_;
+  StreamKeys stream_keys_;
+  std::optional<Renderer> renderer_;
+  std::string stream_out_;
+  std::deque<Key> keys_;
+  bool input_ended_ = false;
+  bool output_gone_ = false;
+  bool finished_ = false;
+  Screen* screen_ = nullptr;  // the model last shown, redrawn after a resize or a resumption
+};
+
+}  // namespace mirdlek

@@ -1,0 +1,87 @@
+#include "console/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace mirdlek {
+namespace {
+
+// Lock-free atomics, so that taking a flag and clearing it is one step a
+// handler cannot fall between.
+std::atomic<bool> g_end{false};
+std::atomic<bool> g_suspend{false};
+std::atomic<bool> g_continued{false};
+std::atomic<bool> g_resized{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+int g_pipe[2] = {-1, -1};
+
+void on_signal(int signal) {
+  int saved_errno = errno;
+  switch (signal) {
+    case SIGTSTP:
+      g_suspend = true;
+      break;
+    case SIGCONT:
+      g_continued = true;
+      break;
+    case SIGWINCH:
+      g_resized = true;
+      break;
+    default:
+      g_end = true;
+  }
+  char byte = 1;
+  ssize_t ignored = write(g_pipe[1], &byte, 1);  // a full pipe already wakes the reader
+  (void)ignored;
+  errno = saved_errno;
+}
+
+void handle(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+  if (g_pipe[0] < 0) {
+    if (pipe(g_pipe) != 0) return;
+    for (int fd : g_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) handle(signal);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+int signal_pipe_fd() {
+  return g_pipe[0];
+}
+
+SignalEvents take_signal_events() {
+  char drain[64];
+  while (g_pipe[0] >= 0 && read(g_pipe[0], drain, sizeof drain) > 0) {
+  }
+  SignalEvents events;
+  events.end = g_end.load();  // an ending signal stays: the run is over
+  events.suspend = g_suspend.exchange(false);
+  events.continued = g_continued.exchange(false);
+  events.resized = g_resized.exchange(false);
+  return events;
+}
+
+void stop_process() {
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  handle(SIGTSTP);
+}
+
+}  // namespace mirdlek

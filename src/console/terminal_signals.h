@@ -1,0 +1,27 @@
+// The signals the console reacts to. Handlers only set flags and write a
+// byte to a self-pipe; the waits poll that pipe, so a signal interrupts a
+// sleep or a key read and the work happens in the main loop.
+#pragma once
+
+namespace mirdlek {
+
+struct SignalEvents {
+  bool end = false;        // SIGINT, SIGTERM, SIGHUP, SIGQUIT: the run ends
+  bool suspend = false;    // SIGTSTP: hand the terminal back and stop
+  bool continued = false;  // SIGCONT: the terminal may have been changed
+  bool resized = false;    // SIGWINCH
+  bool any() const { return end || suspend || continued || resized; }
+};
+
+// Installs the handlers and ignores SIGPIPE (a closed output is seen as a
+// failed write instead). Safe to call more than once.
+void install_signal_handlers();
+// Readable while a signal is waiting to be taken.
+int signal_pipe_fd();
+// The signals that arrived since the last call; empties the pipe.
+SignalEvents take_signal_events();
+// Stops the process as the default action of SIGTSTP would, and returns
+// once it has been continued.
+void stop_process();
+
+}  // namespace mirdlek

@@ -278,5 +278,25 @@ TEST(Delivery, ByeFirstTypesNothingAtAll) {
   EXPECT_EQ(render(run.trace), "");
 }
 
+// The end-to-end test of delivery needs a typo in its greeting, made by the
+// program's own generator, which starts alike in every run: this shows that
+// the greeting of its knowledge base holds one, and where.
+TEST(Delivery, EndToEndGreetingMakesATypoWithTheProgramsGenerator) {
+  std::ifstream kb(MIRDLEK_SOURCE_DIR "/tests/reply/fixtures/typo_greeting.dat");
+  std::string line, greeting;
+  while (std::getline(kb, line)) greeting = line;
+  Delivery run(90);
+  run.console.console_print("\r\nEXPERT> ");
+  run.console.random15();  // the choice of greeting: the run's first draw
+  run.console.set_trace(&run.trace);
+
+  deliver_reply(run.session, greeting);
+
+  std::string typed;
+  for (const ConsoleOp& op : run.trace)
+    if (op.kind == ConsoleOp::Kind::Putc) typed += static_cast<char>(op.value);
+  EXPECT_TRUE(typed.ends_with("close the sess2on\b\b\bion for you.")) << typed;
+}
+
 }  // namespace
 }  // namespace mirdlek

@@ -71,7 +71,7 @@ SignalEvents take_signal_events() {
   while (g_pipe[0] >= 0 && read(g_pipe[0], drain, sizeof drain) > 0) {
   }
   SignalEvents events;
-  events.end = g_end.load();  // an ending signal stays: the run is over
+  events.end = g_end.exchange(false);
   events.suspend = g_suspend.exchange(false);
   events.continued = g_continued.exchange(false);
   events.resized = g_resized.exchange(false);

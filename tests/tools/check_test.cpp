@@ -1,6 +1,5 @@
 #include "check.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture, ::testing::ValuesIn(check_fixtu
 TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
   std::string path = std::string(MIRDLEK_SOURCE_DIR) + "/examples/mirdlek.dat";
   for (int hour : {9, 15, 21})
-    EXPECT_THAT(report("mirdlek.dat", load_kb_bytes(read_file(path), hour)), ::testing::IsEmpty())
+    EXPECT_EQ(report("mirdlek.dat", load_kb_bytes(read_file(path), hour)),
+              std::vector<std::string>{})
         << "at hour " << hour;
 }
 
@@ -64,7 +64,7 @@ TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
   // is one longer than the context: "Is it on?!" lets "Is it on?" in.
   LoadedKb loaded = testing::load_lines(
       {"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES", "1", "Good."});
-  EXPECT_THAT(check_kb(loaded), ::testing::IsEmpty());
+  EXPECT_EQ(report("f.dat", loaded), std::vector<std::string>{});
 }
 
 TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
@@ -74,7 +74,7 @@ TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoe
   std::vector<Diagnostic> findings = check_kb(loaded);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);
-  EXPECT_THAT(findings[0].message, ::testing::HasSubstr("topic \"HELP\" at line 4"));
+  EXPECT_TRUE(testing::contains(findings[0].message, "topic \"HELP\" at line 4"));
 }
 
 }  // namespace

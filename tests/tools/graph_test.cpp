@@ -1,6 +1,5 @@
 #include "graph.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "kb_fixture.h"
@@ -8,8 +7,8 @@
 namespace mirdlek {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
+using testing::contains;
+using testing::lacks;
 
 TEST(Graph, EdgesLeadFromRepliesToTheTopicsTheirTextsLetIn) {
   std::string dot = graph_dot(testing::load_lines({
@@ -18,15 +17,15 @@ TEST(Graph, EdgesLeadFromRepliesToTheTopicsTheirTextsLetIn) {
       "Is it switched on?", "YES", "1", "Good.",                           // t1
       "Do you", "\"YES \"", "1", "Fine.",                                  // t2
   }));
-  EXPECT_THAT(dot, HasSubstr("digraph mirdlek {\n"));
-  EXPECT_THAT(dot, HasSubstr("  t0 [label=\"PRINTER\\nline 4\", style=bold];\n"));
-  EXPECT_THAT(dot, HasSubstr("  t1 [label=\"YES\\nline 9\"];\n"));
-  EXPECT_THAT(dot, HasSubstr("  t2 [label=\"YES \\nline 13\"];\n"));
-  EXPECT_THAT(dot, HasSubstr("  greeting -> t2 [label=\"0\"];\n"));
-  EXPECT_THAT(dot, HasSubstr("  t0 -> t1 [label=\"0\"];\n"));
-  EXPECT_THAT(dot, HasSubstr("  t0 -> end [label=\"1\"];\n"));
-  EXPECT_THAT(dot, Not(HasSubstr("greeting -> t1")));
-  EXPECT_THAT(dot, Not(HasSubstr("-> t0 ")));  // no context: eligible after anything
+  EXPECT_TRUE(contains(dot, "digraph mirdlek {\n"));
+  EXPECT_TRUE(contains(dot, "  t0 [label=\"PRINTER\\nline 4\", style=bold];\n"));
+  EXPECT_TRUE(contains(dot, "  t1 [label=\"YES\\nline 9\"];\n"));
+  EXPECT_TRUE(contains(dot, "  t2 [label=\"YES \\nline 13\"];\n"));
+  EXPECT_TRUE(contains(dot, "  greeting -> t2 [label=\"0\"];\n"));
+  EXPECT_TRUE(contains(dot, "  t0 -> t1 [label=\"0\"];\n"));
+  EXPECT_TRUE(contains(dot, "  t0 -> end [label=\"1\"];\n"));
+  EXPECT_TRUE(lacks(dot, "greeting -> t1"));
+  EXPECT_TRUE(lacks(dot, "-> t0 "));  // no context: eligible after anything
 }
 
 TEST(Graph, LabelsAreSafeDotStrings) {

@@ -2,6 +2,8 @@
 // written inline, one line per element.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -31,6 +33,17 @@ inline std::string kb_text(std::initializer_list<std::string_view> lines) {
 // Loaded as at nine in the morning.
 inline LoadedKb load_lines(std::initializer_list<std::string_view> lines) {
   return load_kb_bytes(kb_text(lines), 9);
+}
+
+// EXPECT_TRUE(contains(text, part)) shows the whole text when it fails.
+inline ::testing::AssertionResult contains(const std::string& text, std::string_view part) {
+  if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "lacks: " << part << "\nin:\n" << text;
+}
+
+inline ::testing::AssertionResult lacks(const std::string& text, std::string_view part) {
+  if (text.find(part) == std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "holds: " << part << "\nin:\n" << text;
 }
 
 }  // namespace mirdlek::testing

@@ -1,6 +1,5 @@
 #include "trace.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,8 +10,8 @@
 namespace mirdlek {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
+using testing::contains;
+using testing::lacks;
 
 LoadedKb help_desk() {
   return testing::load_lines({
@@ -104,27 +103,28 @@ TEST(Trace, AConversationThroughResponsesContextNoMatchRepliesAndTheEnd) {
 
 TEST(Trace, AFarewellWordEndsTheConversationAndOnlyAlone) {
   std::string out = trace(help_desk(), "bye now\nQuit\nprinter\n");
-  EXPECT_THAT(out, HasSubstr("Question> bye now\n  normalised \"bye now \"\n"));
-  EXPECT_THAT(out, HasSubstr("Question> Quit\n  farewell word\nEXPERT> Thankyou"));
-  EXPECT_THAT(out, Not(HasSubstr("Question> printer")));
+  EXPECT_TRUE(contains(out, "Question> bye now\n  normalised \"bye now \"\n"));
+  EXPECT_TRUE(contains(out, "Question> Quit\n  farewell word\nEXPERT> Thankyou"));
+  EXPECT_TRUE(lacks(out, "Question> printer"));
 }
 
 TEST(Trace, AReplyReachingByeEndsTheConversation) {
   std::string out = trace(help_desk(), "goodbye\nprinter\n");
-  EXPECT_THAT(out, HasSubstr("EXPERT> See you.*BYE* never typed\n"
-                             "the typing reaches *BYE*: the conversation ends\n"));
-  EXPECT_THAT(out, Not(HasSubstr("Question> printer")));
+  EXPECT_TRUE(contains(out,
+                       "EXPERT> See you.*BYE* never typed\n"
+                       "the typing reaches *BYE*: the conversation ends\n"));
+  EXPECT_TRUE(lacks(out, "Question> printer"));
 }
 
 TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
   std::string out = trace(help_desk(), "hello yes\n", /*why=*/true);
-  EXPECT_THAT(
-      out,
-      HasSubstr("  passed over topic 0 \"PRINTER\" (line 8): no phrase found in the question\n"
-                "  passed over topic 1 \"YES\" (line 14): context does not fit the previous reply\n"
-                "  passed over topic 2 \"GOODBYE\" (line 18): no phrase found in the question\n"
-                "  passed over topic 3 \"HELLO\" (line 22): no response text\n"
-                "  no topic: no-match slot 0"));
+  EXPECT_TRUE(
+      contains(out,
+               "  passed over topic 0 \"PRINTER\" (line 8): no phrase found in the question\n"
+               "  passed over topic 1 \"YES\" (line 14): context does not fit the previous reply\n"
+               "  passed over topic 2 \"GOODBYE\" (line 18): no phrase found in the question\n"
+               "  passed over topic 3 \"HELLO\" (line 22): no response text\n"
+               "  no topic: no-match slot 0"));
 }
 
 TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {

@@ -27,6 +27,26 @@ std::string padded(std::string text, size_t width) {
   return text;
 }
 
+// The lines after a Ctrl-Z, which ends the file for the loader: the rest of
+// the line it stands on, then every line after it.
+std::vector<KbLine> lines_after_ctrl_z(std::string_view bytes) {
+  std::vector<KbLine> lines;
+  size_t at = bytes.find('\x1a');
+  if (at == std::string_view::npos) return lines;
+  int number = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + at, '\n'));
+  std::string_view rest = bytes.substr(at + 1);
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view text = rest.substr(0, end);
+    if (!text.empty() || end != std::string_view::npos)
+      lines.push_back(KbLine{number, LineRole::Comment, -1, -1, std::string(text)});
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+    ++number;
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string describe_line(const KbLine& line) {
@@ -67,31 +87,36 @@ std::string describe_line(const KbLine& line) {
 }
 
 std::string explain_kb(const LoadedKb& loaded) {
+  struct Row {
+    int line_number;
+    std::string role;
+    std::string_view text;
+  };
   std::vector<SampleQuestion> samples = find_sample_questions(loaded);
-  auto sample_at = [&samples](int line_number) {
-    return std::find_if(samples.begin(), samples.end(),
-                        [line_number](const SampleQuestion& s) { return s.line == line_number; });
+  auto role_of = [&samples](const KbLine& line) {
+    for (const SampleQuestion& sample : samples)
+      if (sample.line == line.line_number)
+        return "sample question of topic " + std::to_string(sample.topic);
+    return describe_line(line);
   };
-  int last_line = std::max(loaded.lines.empty() ? 0 : loaded.lines.back().line_number,
-                           loaded.unread.empty() ? 0 : loaded.unread.back().line_number);
-  size_t number_width = std::to_string(last_line).size();
-  std::string out;
-  auto emit = [&](int line_number, std::string role, std::string_view text) {
-    std::string number = std::to_string(line_number);
-    out += std::string(number_width - number.size(), ' ') + number + ": ";
-    out += padded(std::move(role), kRoleWidth) + "|";
-    if (!text.empty()) out += " " + escape_text(text);
-    out += "\n";
-  };
-  for (const KbLine& line : loaded.lines) {
-    auto sample = sample_at(line.line_number);
-    std::string role = sample != samples.end()
-                           ? "sample question of topic " + std::to_string(sample->topic)
-                           : describe_line(line);
-    emit(line.line_number, std::move(role), line.text);
-  }
+  std::vector<KbLine> after_ctrl_z = lines_after_ctrl_z(loaded.bytes);
+  std::vector<Row> rows;
+  for (const KbLine& line : loaded.lines)
+    rows.push_back({line.line_number, role_of(line), line.text});
   for (const KbLine& line : loaded.unread)
-    emit(line.line_number, "not read: table full", line.text);
+    rows.push_back({line.line_number, "not read: table full", line.text});
+  for (const KbLine& line : after_ctrl_z)
+    rows.push_back({line.line_number, "not read: after Ctrl-Z", line.text});
+
+  size_t number_width = rows.empty() ? 1 : std::to_string(rows.back().line_number).size();
+  std::string out;
+  for (const Row& row : rows) {
+    std::string number = std::to_string(row.line_number);
+    out += std::string(number_width - number.size(), ' ') + number + ": ";
+    out += padded(row.role, kRoleWidth) + "|";
+    if (!row.text.empty()) out += " " + escape_text(row.text);
+    out += "\n";
+  }
   return out;
 }
 

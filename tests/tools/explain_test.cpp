@@ -49,5 +49,15 @@ TEST(Explain, EscapesControlBytesMarksDroppedSlotsAndSampleQuestions) {
       << out;
 }
 
+TEST(Explain, ShowsTheLinesTheLoaderNeverReads) {
+  LoadedKb loaded = load_kb_bytes("1\nHello.\x1a rest\n\nPRINTER\n", 9);
+  EXPECT_EQ(explain_kb(loaded),
+            "1: greeting count                          | 1\n"
+            "2: greeting slot 0                         | Hello.\n"
+            "2: not read: after Ctrl-Z                  |  rest\n"
+            "3: not read: after Ctrl-Z                  |\n"
+            "4: not read: after Ctrl-Z                  | PRINTER\n");
+}
+
 }  // namespace
 }  // namespace mirdlek

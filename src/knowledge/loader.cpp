@@ -22,7 +22,7 @@ const char* find_byte(const char* begin, size_t length, char byte) {
 bool KbReader::fill() {
   if (ended_) return false;
   pos_ = 0;
-  len_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+  len_ = std::fread(buffer_, 1, chunk_size_, file_);
   if (len_ > 0) return true;
   ended_ = true;
   failed_ = std::ferror(file_) != 0;

@@ -3,6 +3,7 @@
 // one fatal condition, lack of memory, surfaces as std::bad_alloc.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,10 @@ constexpr int kKbLineLimit = 998;    // characters taken by one read
 class KbReader {
  public:
   explicit KbReader(std::FILE* file) : file_(file) {}
+  // Reads the file `chunk_size` bytes at a time (1 to the buffer's size),
+  // so that tests can make lines cross the chunk boundaries.
+  KbReader(std::FILE* file, size_t chunk_size)
+      : file_(file), chunk_size_(std::clamp<size_t>(chunk_size, 1, sizeof buffer_)) {}
   // Gives the next line in `line`; false at the end of the file (or on a
   // read error, which also drops the line it interrupted).
   bool read_kb_line(std::string& line);
@@ -47,6 +52,7 @@ class KbReader {
   bool ended_ = false;   // Ctrl-Z, end of file or read error seen
   bool failed_ = false;  // a read error
   char buffer_[1 << 16];
+  size_t chunk_size_ = sizeof buffer_;
   size_t pos_ = 0, len_ = 0;
 };
 

@@ -23,9 +23,9 @@ FilePtr file_of(const std::string& bytes) {
   return file;
 }
 
-std::vector<std::string> lines_of(const std::string& bytes) {
+std::vector<std::string> lines_of(const std::string& bytes, size_t chunk_size = 1 << 16) {
   FilePtr file = file_of(bytes);
-  auto reader = std::make_unique<KbReader>(file.get());
+  auto reader = std::make_unique<KbReader>(file.get(), chunk_size);
   std::vector<std::string> lines;
   std::string line;
   while (reader->read_kb_line(line)) lines.push_back(line);
@@ -275,15 +275,18 @@ TEST(KbReaderTest, SplitsTheFileIntoLines) {
                    6),
        {"a"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(lines_of(c.bytes), c.lines);
+  // Small chunks put a chunk boundary at every place in a line.
+  for (size_t chunk_size : {size_t{1}, size_t{3}, size_t{1} << 16}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk_size));
+      EXPECT_EQ(lines_of(c.bytes, chunk_size), c.lines);
+    }
   }
 }
 
-TEST(KbReaderTest, LinesLongerThanTheBufferChunk) {
-  // Lines across the reader's chunk boundaries come out whole.
-  std::string bytes, expected_last;
+TEST(KbReaderTest, FileLargerThanOneChunk) {
+  // 135 KB read in full-size chunks: lines across the boundaries come out whole.
+  std::string bytes;
   std::vector<std::string> expected;
   for (int i = 0; i < 300; ++i) {
     std::string line = std::to_string(i) + std::string(300 + i, 'a' + i % 26);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/random15.h"
+#include "conversation/state.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
 #include "match_probe.h"
@@ -65,7 +66,38 @@ int line_of_offset(std::string_view bytes, size_t offset) {
 
 // --- phrases ---------------------------------------------------------------
 
-void check_phrase_case(const LoadedKb& loaded, Findings& out) {
+struct Unfindable {
+  std::string message;  // completes "keyword X ..."
+  std::string hint;
+};
+
+// A character that a normalised, upper-cased question can hold.
+bool can_stand_in_question(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '\'' || c == '\\' ||
+         c == '/' || c == '-';
+}
+
+// Why a phrase can never occur in a question as matching sees it: upper
+// case, normalised to words and single blanks, at most 71 characters.
+std::optional<Unfindable> never_found(std::string_view phrase) {
+  if (has_small_letter(phrase))
+    return Unfindable{"holds small letters and is never found",
+                      "questions are matched in capitals; write " + quoted(search_text_of(phrase))};
+  if (phrase.size() > static_cast<size_t>(kQuestionLimit) + 1)
+    return Unfindable{"is " + std::to_string(phrase.size()) + " characters long and is never found",
+                      "a question holds at most " + std::to_string(kQuestionLimit + 1)};
+  auto odd = std::find_if_not(phrase.begin(), phrase.end(), can_stand_in_question);
+  if (odd != phrase.end())
+    return Unfindable{"holds " + quoted(std::string_view(&*odd, 1)) +
+                          ", which no question holds once normalised, and is never found",
+                      "keep to capitals, digits, blanks and the marks ' \\ / -"};
+  if (phrase.find("  ") != std::string_view::npos)
+    return Unfindable{"holds two blanks in a row and is never found",
+                      "normalisation leaves one blank between words"};
+  return std::nullopt;
+}
+
+void check_phrases(const LoadedKb& loaded, Findings& out) {
   for (const KbLine& line : loaded.lines) {
     if (line.topic < 0 || line.topic >= loaded.kb.topic_count) continue;
     const Topic& topic = loaded.kb.topics[line.topic];
@@ -78,10 +110,10 @@ void check_phrase_case(const LoadedKb& loaded, Findings& out) {
       phrase = &topic.aliases[line.slot];
       what = "alias";
     }
-    if (!phrase || !*phrase || !has_small_letter(**phrase)) continue;
-    error(out, line.line_number,
-          what + " " + quoted(**phrase) + " holds small letters and is never found",
-          "questions are matched in capitals; write " + quoted(search_text_of(**phrase)));
+    if (!phrase || !*phrase) continue;
+    if (auto reason = never_found(**phrase))
+      error(out, line.line_number, what + " " + quoted(**phrase) + " " + reason->message,
+            reason->hint);
   }
 }
 
@@ -89,7 +121,7 @@ void check_phrase_case(const LoadedKb& loaded, Findings& out) {
 std::vector<std::string_view> findable_phrases(const Topic& topic) {
   std::vector<std::string_view> phrases;
   auto take = [&phrases](const Slot& phrase) {
-    if (phrase && !has_small_letter(*phrase)) phrases.push_back(*phrase);
+    if (phrase && !never_found(*phrase)) phrases.push_back(*phrase);
   };
   take(topic.keyword);
   for (const Slot& alias : topic.aliases) take(alias);
@@ -444,7 +476,7 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   check_count_lines(loaded, out);
   check_nomatch_headers(loaded, out);
   check_blank_line_topics(loaded, out);
-  check_phrase_case(loaded, out);
+  check_phrases(loaded, out);
   check_alias_room(loaded, out);
   check_attribute_lines(loaded, out);
   check_token_case(loaded, out);

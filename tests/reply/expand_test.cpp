@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "console/console.h"
@@ -145,6 +147,31 @@ TEST(ExpandCapacity, KeepsTheFirst499CharactersOfALongExpansion) {
 
   EXPECT_EQ(state.reply_text, std::string(400, 'a') + "-" + std::string(98, 'a'));
   EXPECT_EQ(state.matched_keyword, "MODEM");
+}
+
+// Texts built from pieces of tokens, in every part that the expansion reads:
+// however the pieces fall, the expansion ends and the reply fits its buffer.
+TEST(ExpandCapacity, EndsAndFitsWhateverTheInputsHold) {
+  const std::string_view pieces[] = {"*",         "keyword", "KEYWORD", "LAST",   "*LAST*",
+                                     "*keyword*", "*next*",  "*ROS*",   "*rest*", "*TIME*",
+                                     "*USER*",    "a",       " ",       ".",      "*DELAY*"};
+  std::mt19937 random(7);
+  auto text = [&](int max_pieces) {
+    std::string out;
+    for (int n = std::uniform_int_distribution<int>(0, max_pieces)(random); n > 0; --n)
+      out += pieces[random() % std::size(pieces)];
+    return out;
+  };
+  MemoryBackend backend;
+  Console console(backend);
+  for (int i = 0; i < 3000; ++i) {
+    Conversation state;
+    state.question_text = text(6);
+    state.matched_keyword = text(2);
+    state.previous_reply = text(60);
+    expand_template(state, console, text(40));
+    ASSERT_LE(state.reply_text.size(), 499u);
+  }
 }
 
 }  // namespace

@@ -179,8 +179,7 @@ void deliver_reply(Session& session, std::string_view template_text) {
   // part way through the typing.
   session.log.log_reply(state.agent_name, state.reply_text);
   state.previous_reply = state.reply_text;
-  const std::string text = state.reply_text;
-  Typist(session, text).type_out();
+  Typist(session, state.reply_text).type_out();
 }
 
 }  // namespace mirdlek

@@ -17,9 +17,10 @@ conv_converse "Welcome to the help desk." \
   printer "Is the cable plugged in?" \
   printer "$nothing_left" \
   printer "$nothing_left"
-# The fixed text ends its own line: the prompt stands on the very next row.
-e2e_screen | sed 's/ *$//' | tail -n 2 | head -n 1 | grep -qxF "EXPERT> $nothing_left" ||
-  e2e_fail "an empty line stands between the fixed text and the prompt"
+# The fixed text ends its own line: the next prompt stands on the very next
+# row (the second time, the prompt has been moved down to the bottom row).
+after=$(e2e_screen | sed 's/ *$//' | grep -m 1 -A 1 -xF "EXPERT> $nothing_left" | tail -n 1)
+[[ $after == "Question? printer" ]] || e2e_fail "the row after the fixed text reads '$after'"
 conv_last_question bye
 e2e_expect_file_equals mirdlek.log "$FIXTURES/three_responses.log"
 e2e_pass

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Ctrl-Z hands the terminal back to the shell; fg brings the program back
+# with its screen redrawn as it was and the half-typed question intact.
+. "$(dirname "$0")/lib.sh"
+
+e2e_setup terminal_suspend
+e2e_kb 1 "Hello there." NOMATCH 1 "Tell me more."
+e2e_start_shell
+e2e_shell_run
+e2e_wait_for "Question?" 20
+e2e_type "hel"
+e2e_wait_for "Question? hel"
+e2e_keys C-z
+e2e_wait_for "Stopped" 10
+e2e_type "echo shell-is-back"
+e2e_keys Enter
+e2e_wait_for "shell-is-back" 10
+e2e_type "fg"
+e2e_keys Enter
+e2e_wait_for "Korvath On-Line Ansobel Beta Test Version 0.1" 10
+sleep 0.5
+e2e_expect_screen_lacks "Stopped"
+e2e_expect_screen_lacks "shell-is-back"
+e2e_expect_screen_contains "Question? hel"
+[[ $(e2e_screen | sed -n 1p | sed 's/ *$//') == "Korvath On-Line Ansobel Beta Test Version 0.1" ]] ||
+  e2e_fail "the banner is not back on the first row"
+e2e_type "lo"
+e2e_keys Enter
+e2e_wait_for "EXPERT> Tell me more." 20
+e2e_wait_for "Question?" 20
+e2e_type "bye"
+e2e_keys Enter
+e2e_wait_gone "$(e2e_pid)" 20
+e2e_shell_record_exit
+e2e_wait_exit 10
+e2e_expect_status 0
+e2e_expect_stty_restored
+grep -qF "Question> hello " mirdlek.log || e2e_fail "the question typed across the stop is not in the log"
+e2e_pass

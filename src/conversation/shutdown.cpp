@@ -4,7 +4,9 @@
 
 namespace mirdlek {
 
-void terminate() { throw RunEnded{}; }
+void terminate() {
+  throw RunEnded{};
+}
 
 void fail_out_of_memory(Console& console) {
   console.console_print("ERROR: Out of memory!\n\r");

@@ -10,8 +10,13 @@ namespace mirdlek {
 // tmux fills such cells with the current background although its terminfo
 // entries (tmux, screen) do not say so; tmux sets $TMUX in its panes.
 bool terminal_has_bce(int fd) {
-  int error = 0;
-  if (setupterm(nullptr, fd, &error) == 0 && tigetflag(const_cast<char*>("bce")) > 0) return true;
+  // Read once: the terminal type does not change during a run, and each
+  // setupterm() allocates a new terminal description.
+  static const bool terminfo_bce = [fd] {
+    int error = 0;
+    return setupterm(nullptr, fd, &error) == 0 && tigetflag(const_cast<char*>("bce")) > 0;
+  }();
+  if (terminfo_bce) return true;
   const char* term = std::getenv("TERM");
   bool tmux_term =
       term && (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);

@@ -1,198 +1,227 @@
-// Loading the largest knowledge base the tables hold (800 full topics, 50
-// greetings, 100 no-match lines, every line near 998 characters), against
-// a baseline that reads the same file with fgets and copies each line once;
-// `wc -l` on the file is shown as the floor. The heap is counted while
-// loading, to set its peak beside the bytes the tables keep.
+// Loading the largest legal knowledge base: 800 topics, each with a
+// context, a keyword, 10 aliases and 10 responses, 50 greetings and 100
+// no-match lines, every line close to the 998-character limit (about 18 MB).
+//
+// Beside it, in the same run:
+// - baseline: fgets into a 1000-character buffer, each line copied once into
+//   its own allocation, the least a loader of this format can do;
+// - wc -l on the same file, the floor of reading it at all.
+// Counters: the load time as a multiple of the baseline's (goal: 1.5 at
+// most), and the peak of the bytes the loader holds on the heap as a
+// multiple of the bytes of the texts it stores (goal: 1.3 at most).
+#include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <spawn.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
-#include "bench_support.h"
 #include "knowledge/loader.h"
 #include "knowledge/tables.h"
 
-// Every allocation of the program, counted by its usable size (what the
-// allocator really hands out) while counting is on.
+// operator new and delete are replaced below to count the heap; GCC takes
+// their malloc and free, once inlined, for a mismatched pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> live_bytes{0};
-std::atomic<long> peak_bytes{0};
 
-void* counted_allocation(std::size_t size) {
-  void* block = std::malloc(size ? size : 1);
-  if (!block) throw std::bad_alloc();
-  if (counting.load(std::memory_order_relaxed)) {
-    long now = live_bytes += static_cast<long>(malloc_usable_size(block));
-    long peak = peak_bytes.load(std::memory_order_relaxed);
-    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
-    }
+// Heap use as malloc sees it: usable size plus the chunk header, so that
+// per-allocation overhead counts against the loader.
+constexpr size_t kChunkHeader = sizeof(size_t);
+std::atomic<long long> heap_live{0};
+std::atomic<long long> heap_peak{0};
+
+void note_allocation(void* p) {
+  if (!p) return;
+  long long live = heap_live += static_cast<long long>(malloc_usable_size(p) + kChunkHeader);
+  long long peak = heap_peak.load();
+  while (live > peak && !heap_peak.compare_exchange_weak(peak, live)) {
   }
-  return block;
 }
 
-void counted_release(void* block) {
-  if (!block) return;
-  if (counting.load(std::memory_order_relaxed))
-    live_bytes -= static_cast<long>(malloc_usable_size(block));
-  std::free(block);
+void note_free(void* p) {
+  if (p) heap_live -= static_cast<long long>(malloc_usable_size(p) + kChunkHeader);
 }
+
 }  // namespace
 
-void* operator new(std::size_t size) {
-  return counted_allocation(size);
+void* operator new(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  note_allocation(p);
+  return p;
 }
-void* operator new[](std::size_t size) {
-  return counted_allocation(size);
+void operator delete(void* p) noexcept {
+  note_free(p);
+  std::free(p);
 }
-void operator delete(void* block) noexcept {
-  counted_release(block);
-}
-void operator delete[](void* block) noexcept {
-  counted_release(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  counted_release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  counted_release(block);
+void operator delete(void* p, size_t) noexcept {
+  operator delete(p);
 }
 
 namespace {
 
 using mirdlek::KnowledgeBase;
-using mirdlek::Slot;
-namespace bench = mirdlek::bench;
 
-const std::string& largest_path() {
-  static bench::ScratchDir dir("load");
-  static const std::string path = [] {
-    std::string file = dir.file("mirdlek.dat");
-    bench::write_file(file, bench::largest_kb());
-    return file;
-  }();
-  return path;
+std::string filler(size_t length, unsigned seed) {
+  std::string text;
+  static const char* const words[] = {"printer", "cable", "disk",  "screen", "the",
+                                      "is",      "on",    "power", "switch", "MEMORY"};
+  while (text.size() < length)
+    text.append(words[(seed = seed * 1103515245 + 12345) >> 28 & 7]).append(" ");
+  text.resize(length);
+  return text;
 }
 
-void load_file(const std::string& path, KnowledgeBase& kb) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) std::abort();
-  mirdlek::KbReader reader(file);
-  mirdlek::load_greetings(reader, kb, 9);
-  mirdlek::load_topics(reader, kb, 9);
-  std::fclose(file);
+// A template line: text with a line-break and a time-of-day token in it.
+std::string template_line(unsigned seed) {
+  return filler(400, seed) + "*LF*" + filler(300, seed + 1) + "*timeofday*" + filler(282, seed + 2);
 }
 
-// The bytes the tables hold: each text and its terminator.
-long stored_bytes(const KnowledgeBase& kb) {
-  long total = 0;
-  auto add = [&total](const Slot& slot) {
-    if (slot) total += static_cast<long>(slot->size()) + 1;
-  };
-  for (const auto& topic : kb.topics) {
-    add(topic.context);
-    add(topic.keyword);
-    for (const Slot& alias : topic.aliases) add(alias);
-    for (const Slot& response : topic.responses) add(response);
+std::string largest_file() {
+  const size_t line = 997;  // with its line feed, still one read
+  std::string file;
+  file += "50\n";
+  for (int i = 0; i < mirdlek::kGreetingCapacity; ++i) file += template_line(i) + "\n";
+  file += "NOMATCH\n100\n";
+  for (int i = 0; i < mirdlek::kNoMatchCapacity; ++i) file += template_line(100 + i) + "\n";
+  for (int t = 0; t < mirdlek::kTopicCapacity; ++t) {
+    unsigned seed = 1000 + 100 * t;
+    file += filler(line, seed) + "\n";
+    file += "\" " + filler(line - 3, seed + 1) + "\"\n";
+    for (int a = 0; a < mirdlek::kAliasCapacity; ++a)
+      file += "*ALIAS* \"" + filler(line - 11, seed + 2 + a) + " \"\n";
+    file += "10\n";
+    for (int r = 0; r < mirdlek::kResponseCapacity; ++r)
+      file += template_line(seed + 20 + r) + "\n";
   }
-  for (const Slot& greeting : kb.greetings) add(greeting);
-  for (const Slot& nomatch : kb.nomatches) add(nomatch);
-  return total;
+  return file;
 }
 
-void BM_LoadLargest(benchmark::State& state) {
-  const std::string& path = largest_path();
+class TempFile {
+ public:
+  TempFile() {
+    char name[] = "/tmp/mirdlek-load-bench-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    path_ = name;
+    std::string bytes = largest_file();
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    close(fd);
+    size_ = bytes.size();
+  }
+  ~TempFile() { unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+  size_t size() const { return size_; }
+
+ private:
+  std::string path_;
+  size_t size_;
+};
+
+const TempFile& kb_file() {
+  static TempFile file;
+  return file;
+}
+
+double baseline_seconds = 0;  // mean of the baseline run, once it has run
+
+template <size_t N>
+size_t stored_bytes(const std::array<mirdlek::Slot, N>& slots) {
+  size_t bytes = 0;
+  for (const mirdlek::Slot& slot : slots)
+    if (slot) bytes += slot->size() + 1;
+  return bytes;
+}
+
+size_t stored_bytes(const KnowledgeBase& kb) {
+  size_t bytes = stored_bytes(kb.greetings) + stored_bytes(kb.nomatches);
+  for (const mirdlek::Topic& topic : kb.topics) {
+    for (const mirdlek::Slot* slot : {&topic.context, &topic.keyword})
+      if (*slot) bytes += (*slot)->size() + 1;
+    bytes += stored_bytes(topic.aliases) + stored_bytes(topic.responses);
+  }
+  return bytes;
+}
+
+void BM_BaselineFgets(benchmark::State& state) {
+  const TempFile& file = kb_file();
+  double total = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    std::vector<char*> lines;
+    lines.reserve(20000);
+    auto start = std::chrono::steady_clock::now();
+    std::FILE* in = std::fopen(file.path().c_str(), "r");
+    char buffer[1000];
+    while (std::fgets(buffer, sizeof buffer - 1, in)) {
+      size_t length = std::strlen(buffer);
+      char* copy = static_cast<char*>(std::malloc(length + 1));
+      std::memcpy(copy, buffer, length + 1);
+      lines.push_back(copy);
+    }
+    std::fclose(in);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    total += took.count();
+    for (char* line : lines) std::free(line);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  baseline_seconds = total / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(file.size() * state.iterations()));
+}
+BENCHMARK(BM_BaselineFgets)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+  const TempFile& file = kb_file();
+  double total = 0;
+  double peak_ratio = 0;
+  for (auto _ : state) {
     auto kb = std::make_unique<KnowledgeBase>();
     mirdlek::create_topic_table(*kb);
-    state.ResumeTiming();
-    load_file(path, *kb);
-    benchmark::DoNotOptimize(kb->topic_count);
-    if (kb->topic_count != mirdlek::kTopicCapacity) state.SkipWithError("not every topic loaded");
-    state.PauseTiming();
-    kb.reset();
-    state.ResumeTiming();
+    long long before = heap_live.load();
+    heap_peak = before;
+    auto start = std::chrono::steady_clock::now();
+    std::FILE* in = std::fopen(file.path().c_str(), "r");
+    auto reader = std::make_unique<mirdlek::KbReader>(in);
+    mirdlek::load_greetings(*reader, *kb, 9);
+    mirdlek::load_topics(*reader, *kb, 9);
+    std::fclose(in);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    total += took.count();
+    // The reader's own buffer is counted too: it is part of what loading takes.
+    double peak = static_cast<double>(heap_peak.load() - before);
+    peak_ratio = peak / static_cast<double>(stored_bytes(*kb));
+    const mirdlek::Topic& last = kb->topics[mirdlek::kTopicCapacity - 1];
+    if (kb->topic_count != mirdlek::kTopicCapacity || !last.aliases[9] || !last.responses[9])
+      state.SkipWithError("the file was not loaded in step");
   }
+  double mean = total / static_cast<double>(state.iterations());
+  if (baseline_seconds > 0) state.counters["x_baseline"] = mean / baseline_seconds;
+  state.counters["peak_heap_x_stored"] = peak_ratio;
+  state.SetBytesProcessed(static_cast<int64_t>(file.size() * state.iterations()));
 }
-BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_FgetsBaseline(benchmark::State& state) {
-  const std::string& path = largest_path();
-  std::vector<char*> copies;
-  copies.reserve(1 << 15);
+void BM_WcLines(benchmark::State& state) {
+  const std::string command = "wc -l < " + kb_file().path() + " > /dev/null";
   for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    char line[mirdlek::kKbLineBuffer];
-    while (std::fgets(line, sizeof line, file)) {
-      size_t length = std::strlen(line);
-      if (length > 0 && line[length - 1] == '\n') line[--length] = '\0';
-      char* copy = static_cast<char*>(std::malloc(length + 1));
-      std::memcpy(copy, line, length + 1);
-      copies.push_back(copy);
-    }
-    std::fclose(file);
-    benchmark::DoNotOptimize(copies.data());
-    state.PauseTiming();
-    for (char* copy : copies) std::free(copy);
-    copies.clear();
-    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
   }
+  state.SetBytesProcessed(static_cast<int64_t>(kb_file().size() * state.iterations()));
 }
-BENCHMARK(BM_FgetsBaseline)->Unit(benchmark::kMillisecond);
-
-// The floor: wc -l, the least a program can do with the file (one pass,
-// no copy), started as its own process.
-double wc_seconds(const std::string& path, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>("wc"), const_cast<char*>("-l"),
-                    const_cast<char*>(path.c_str()), nullptr};
-    double start = bench::now_seconds();
-    pid_t pid;
-    if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0) return NAN;
-    waitpid(pid, nullptr, 0);
-    times.push_back(bench::now_seconds() - start);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  return *std::min_element(times.begin(), times.end());
-}
-
-// Peak heap while loading, over what the tables keep afterwards. The topic
-// table is created first: its records exist before loading starts.
-void report_memory() {
-  auto kb = std::make_unique<KnowledgeBase>();
-  mirdlek::create_topic_table(*kb);
-  live_bytes = 0;
-  peak_bytes = 0;
-  counting = true;
-  load_file(largest_path(), *kb);
-  counting = false;
-  double peak = static_cast<double>(peak_bytes.load());
-  double stored = static_cast<double>(stored_bytes(*kb));
-  double ratio = peak / stored;
-  bench::table_row("Load, largest KB: peak heap", bench::format_number(peak / 1048576, "%.2f MiB"),
-                   bench::format_number(stored / 1048576, "%.2f MiB stored"), ratio,
-                   "<= 1.3x stored", ratio <= 1.3);
-}
+BENCHMARK(BM_WcLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  auto results = bench::run_benchmarks(argc, argv);
-  double load = results.seconds("BM_LoadLargest");
-  double fgets = results.seconds("BM_FgetsBaseline");
-  double wc = wc_seconds(largest_path(), bench::quick_run() ? 1 : 5);
-  double ratio = load / fgets;
-  bench::table_row("Load, largest KB: time", bench::format_seconds(load),
-                   "fgets " + bench::format_seconds(fgets) + "; wc -l " + bench::format_seconds(wc),
-                   ratio, "<= 1.5x fgets", ratio <= 1.5);
-  report_memory();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

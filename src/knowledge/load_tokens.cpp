@@ -34,7 +34,7 @@ void expand_load_tokens(std::string& text, int hour) {
     // Every token begins with an asterisk: copy the stretch before the next one.
     const void* star = std::memchr(data + from, '*', size - from);
     size_t next = star ? static_cast<size_t>(static_cast<const char*>(star) - data) : size;
-    std::memmove(data + to, data + from, next - from);
+    if (to != from) std::memmove(data + to, data + from, next - from);
     to += next - from;
     from = next;
     if (from == size) break;

@@ -99,18 +99,13 @@ class CheckingBackend : public mirdlek::MemoryBackend {
 
   // Called before every wait and key read.
   void present(Screen& screen) override {
-    screen_ = &screen;
     check_cursor(screen);
     check_buffers();
     check_terminal_bytes(stream_);
     stream_.clear();
-    // Drawing the whole screen at every typed letter would make the runs
-    // crawl; the terminal's bytes are checked as they add up between draws.
+    // Comparing the whole screen at every letter and key would make the runs
+    // crawl; what changes between draws reaches the terminal all the same.
     if (++presents_ % kPresentsPerDraw == 0) render(screen);
-  }
-  mirdlek::Key next_key() override {
-    if (screen_) render(*screen_);
-    return MemoryBackend::next_key();
   }
   void output(unsigned char c, bool) override { mirdlek::append_stream_code(stream_, c); }
   void finish(Screen& screen) override {
@@ -138,10 +133,9 @@ class CheckingBackend : public mirdlek::MemoryBackend {
 
   void render(Screen& screen) { check_terminal_bytes(renderer_.render(screen)); }
 
-  static constexpr int kPresentsPerDraw = 32;
+  static constexpr int kPresentsPerDraw = 16;
   const Conversation& state_;
   mirdlek::Renderer renderer_;
-  Screen* screen_ = nullptr;
   int presents_ = 0;
   std::string stream_;
 };

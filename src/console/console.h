@@ -27,7 +27,9 @@ class Console {
  public:
   explicit Console(ConsoleBackend& backend) : backend_(backend) {}
 
-  void set_window(int left, int top, int right, int bottom) { screen_.set_window(left, top, right, bottom); }
+  void set_window(int left, int top, int right, int bottom) {
+    screen_.set_window(left, top, right, bottom);
+  }
   void clear_window() { screen_.clear_window(); }
   void set_text_colour(int c) { screen_.set_text_colour(c); }
   void set_background_colour(int c) { screen_.set_background_colour(c); }

@@ -28,8 +28,9 @@ void MemoryBackend::sleep_ms(int ms) {
 }
 
 LocalTime MemoryBackend::now() {
-  int64_t start_ms = ((start_.time.hour * 60 + start_.time.minute) * 60 + start_.time.second) * 1000 +
-                     start_.time.hundredths * 10 + start_.millisecond % 10;
+  int64_t start_ms =
+      ((start_.time.hour * 60 + start_.time.minute) * 60 + start_.time.second) * 1000 +
+      start_.time.hundredths * 10 + start_.millisecond % 10;
   int64_t day_ms = (start_ms + elapsed_ms_) % (24 * 3600 * 1000);
   LocalTime t;
   t.date = start_.date;

@@ -2,7 +2,9 @@
 
 namespace mirdlek {
 
-Screen::Screen() { changes_.any = true; }
+Screen::Screen() {
+  changes_.any = true;
+}
 
 void Screen::set_window(int left, int top, int right, int bottom) {
   bool valid = left >= 1 && top >= 1 && right <= kScreenColumns && bottom <= kScreenRows &&

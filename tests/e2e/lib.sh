@@ -36,6 +36,14 @@
 #   e2e_expect_file_equals FILE EXPECTED_FILE
 #   e2e_pass                  prints PASS NAME, exits 0
 #
+# Lower-level pieces, for a test that needs its own command line:
+#   e2e_tmux ARGS...          tmux on the test's private socket
+#   e2e_write_runner CMD...   writes run.sh as e2e_start does, for CMD
+#   e2e_open_pane COLS ROWS SHELL-COMMAND
+#                             opens the session "main" running SHELL-COMMAND
+#   e2e_wait_file NAME [SECS] waits until the work dir holds a non-empty NAME
+#   e2e_faketime_env          faketime's variables, one NAME=VALUE a line
+#
 # Times given to the waits are real seconds; the program's clock runs twenty
 # times faster than that under faketime.
 

@@ -307,12 +307,15 @@ inline std::string format_number(double value, const char* format = "%.2f") {
 
 // One row of the summary table: a tab-separated line appended to the file
 // named by MIRDLEK_BENCH_TABLE (scripts/run-bench collects them), or printed
-// when it is unset. A figure that could not be measured is written with
-// "skipped" and the reason in place of its verdict.
+// when it is unset. A figure that could not be measured (its benchmark
+// failed, or was filtered out) is written with "skipped" and the reason in
+// place of its verdict.
 inline void table_row(const std::string& figure, const std::string& value,
                       const std::string& baseline, double ratio, const std::string& goal, bool met,
                       const std::string& skipped = "") {
-  std::string verdict = skipped.empty() ? (met ? "yes" : "NO") : "skipped: " + skipped;
+  std::string reason = skipped;
+  if (reason.empty() && (value == "-" || value.rfind("- ", 0) == 0)) reason = "not run";
+  std::string verdict = reason.empty() ? (met ? "yes" : "NO") : "skipped: " + reason;
   std::string row = figure + "\t" + value + "\t" + baseline + "\t" +
                     (std::isnan(ratio) ? std::string("-") : format_number(ratio, "%.3f")) + "\t" +
                     goal + "\t" + verdict + "\n";

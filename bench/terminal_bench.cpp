@@ -2,7 +2,7 @@
 //
 // - start-up: from the fork to the first byte after the greeting's
 //   "EXPERT>" prompt, with the example knowledge base and with the largest
-//   one (set beside that file's load time, measured here in-process);
+//   one (set beside that file's load time in a fresh process);
 // - output: the bytes the terminal receives over a conversation of 24
 //   questions, per character typed (the user's keys and the replies'
 //   characters), under faketime's clock so the waits run twenty times faster;
@@ -30,6 +30,9 @@
 namespace {
 
 namespace bench = mirdlek::bench;
+
+// The clock of the end-to-end tests: a fixed start, running twenty times faster.
+constexpr const char* kFaketime = "@2024-03-07 09:05:00 x20";
 
 // Seconds from the fork to the first byte after the greeting prompt.
 double startup_seconds(const std::string& dir) {
@@ -67,29 +70,54 @@ void BM_StartupLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupLargest)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The loader alone on the largest file, in this process: the reference for
-// the start-up with it.
-void BM_LoadLargest(benchmark::State& state) {
+// The loader alone on the largest file, as the program meets it: in a
+// process of its own, whose heap is fresh, so that every page the tables
+// take is a first touch, as it is at start-up. (In a process that has
+// loaded before, the freed pages are reused and loading takes about a third
+// of that; load_bench times that case against its baseline.)
+double load_in_fresh_process(const std::string& path) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string command = "'" + self + "' --load-only '" + path + "'";
+  FILE* child = popen(command.c_str(), "r");
+  double seconds = NAN;
+  if (!child) return seconds;
+  if (std::fscanf(child, "%lf", &seconds) != 1) seconds = NAN;
+  pclose(child);
+  return seconds;
+}
+
+int load_only(const char* path) {
+  auto kb = std::make_unique<mirdlek::KnowledgeBase>();
+  mirdlek::create_topic_table(*kb);
+  double start = bench::now_seconds();
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return 1;
+  mirdlek::KbReader reader(file);
+  mirdlek::load_greetings(reader, *kb, 9);
+  mirdlek::load_topics(reader, *kb, 9);
+  std::fclose(file);
+  std::printf("%.9f\n", bench::now_seconds() - start);
+  std::fflush(stdout);
+  _exit(0);  // the tables are not taken down: the program does not either before its greeting
+}
+
+void BM_LoadLargestFresh(benchmark::State& state) {
   bench::ScratchDir dir("load");
   std::string path = dir.file("mirdlek.dat");
   bench::write_file(path, bench::largest_kb());
   for (auto _ : state) {
-    state.PauseTiming();
-    auto kb = std::make_unique<mirdlek::KnowledgeBase>();
-    mirdlek::create_topic_table(*kb);
-    state.ResumeTiming();
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    mirdlek::KbReader reader(file);
-    mirdlek::load_greetings(reader, *kb, 9);
-    mirdlek::load_topics(reader, *kb, 9);
-    std::fclose(file);
-    benchmark::DoNotOptimize(kb->topic_count);
-    state.PauseTiming();
-    kb.reset();
-    state.ResumeTiming();
+    std::vector<double> times;
+    for (int i = 0; i < (bench::quick_run() ? 1 : 7); ++i)
+      times.push_back(load_in_fresh_process(path));
+    double typical = bench::median(times);
+    if (std::isnan(typical)) {
+      state.SkipWithError("the loading process failed");
+      break;
+    }
+    state.SetIterationTime(typical);
   }
 }
-BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargestFresh)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- conversations
 
@@ -142,7 +170,7 @@ long reply_characters(const std::string& log) {
 
 void BM_TerminalOutput(benchmark::State& state) {
   auto kb = bench::conversation_kb(bench::quick_run() ? 3 : 24);
-  auto faketime = bench::faketime_environment("@2024-03-07 09:05:00 x20");
+  auto faketime = bench::faketime_environment(kFaketime);
   if (faketime.empty()) {
     state.SkipWithError("faketime is not installed");
     return;
@@ -205,10 +233,11 @@ void report(const bench::KeepingReporter& results) {
                    "<= 20 ms", example <= 20e-3);
 
   double largest = results.seconds("BM_StartupLargest");
-  double load = results.seconds("BM_LoadLargest");
+  double load = results.seconds("BM_LoadLargestFresh");
   double ratio = largest / load;
   bench::table_row("Start-up to greeting, largest KB", bench::format_seconds(largest),
-                   "load " + bench::format_seconds(load), ratio, "<= 3x load", ratio <= 3);
+                   "load in a fresh process " + bench::format_seconds(load), ratio, "<= 3x load",
+                   ratio <= 3);
 
   double bytes = results.counter("BM_TerminalOutput", "bytes");
   double typed = results.counter("BM_TerminalOutput", "typed");
@@ -218,7 +247,8 @@ void report(const bench::KeepingReporter& results) {
       "Terminal bytes per typed character, " + bench::format_number(turns, "%.0f") + " turns",
       bench::format_number(per_char, "%.3f") + " (" + bench::format_number(bytes, "%.0f") + " B)",
       "minimum 1 (" + bench::format_number(typed, "%.0f") + " chars)", per_char, "<= 1.5",
-      per_char <= 1.5, std::isnan(bytes) ? "faketime missing" : "");
+      per_char <= 1.5,
+      std::isnan(bytes) && bench::faketime_environment(kFaketime).empty() ? "no faketime" : "");
 
   double wall = results.seconds("BM_Pace");
   double waits = results.counter("BM_Pace", "waits_s");
@@ -238,6 +268,7 @@ void report(const bench::KeepingReporter& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--load-only") return load_only(argv[2]);
   auto results = bench::run_benchmarks(argc, argv);
   report(results);
   benchmark::Shutdown();

@@ -27,9 +27,12 @@ std::string with_crlf_line_ends(std::string_view text) {
 bool ConversationLog::log_open(const std::string& path, const Date& date, const ClockTime& time) {
   close();
   // O_APPEND makes every write land at the end of the file, also when another
-  // run appends to the same log at the same time.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // run appends to the same log at the same time. Opening without blocking
+  // turns away a FIFO that nobody reads, which would otherwise hold the start
+  // up for ever; the entries themselves are then written blocking as usual.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) return false;
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   write_entry(header_entry(date, time));
   return true;
 }

@@ -120,7 +120,9 @@ TEST(LogFile, IsCreatedWithReadWriteForAllLessTheUmask) {
 TEST(LogFile, ThatCannotBeOpenedStaysClosedAndWritesNothing) {
   ScratchDir dir;
   std::filesystem::create_directory("mirdlek.log");
-  for (const char* path : {"mirdlek.log", "no-such-folder/mirdlek.log"}) {
+  // A FIFO that nobody reads would hold the start up for ever.
+  ASSERT_EQ(::mkfifo("unread.log", 0600), 0);
+  for (const char* path : {"mirdlek.log", "no-such-folder/mirdlek.log", "unread.log"}) {
     ConversationLog log;
     EXPECT_FALSE(log.log_open(path, Date{2024, 3, 7}, ClockTime{})) << path;
     EXPECT_FALSE(log.is_open());

@@ -182,6 +182,42 @@ TEST_F(QuestionCycle, NoMatchRepliesAreUsedUpInOrderAndTheNextUnmatchedQuestionE
   for (const Slot& slot : kb().nomatches) EXPECT_FALSE(slot.has_value());
 }
 
+TEST(QuestionCycleNoMatch, SkipsAbsentSlotsAndReadsNoSlotPastTheDeclaredCountOrTheList) {
+  struct Case {
+    int16_t count;
+    std::vector<std::string> replies;  // to the unmatched questions in turn; the thank-you follows
+  } cases[] = {
+      {5, {"N1"}},  // slot 5 lies past the declared count
+      {100, {"N1", "N5", "N99"}},
+      {32000, {"N1", "N5", "N99"}},  // declared above capacity: slot 99 is the last read
+      {-1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    ScratchDir dir;
+    ConsoleRun run;
+    run.state->agent_name = "EXPERT";
+    run.log.log_open("mirdlek.log", MemoryBackend::default_start().date,
+                     MemoryBackend::default_start().time);
+    run.console.set_random_source([] { return kQuietDraw; });
+    KnowledgeBase& kb = run.state->kb;
+    kb.greeting_count = 1;
+    kb.greetings[0] = "Hi.";
+    kb.nomatch_count = c.count;
+    kb.nomatches[1] = "N1";  // slot 0 stays absent, as a comment line leaves it
+    kb.nomatches[5] = "N5";
+    kb.nomatches[99] = "N99";
+    std::vector<test_support::LogEntry> expected = {reply("Hi.")};
+    for (size_t i = 0; i <= c.replies.size(); ++i) {
+      run.backend.push_keys("q" + std::to_string(i) + "\r");
+      expected.push_back(question("q" + std::to_string(i) + " "));
+      expected.push_back(reply(i < c.replies.size() ? c.replies[i] : kThankYou));
+    }
+    EXPECT_THROW(question_cycle(run.session), RunEnded);
+    EXPECT_EQ(read_file("mirdlek.log"), expected_log(expected));
+  }
+}
+
 TEST_F(QuestionCycle, WithoutNoMatchRepliesTheFirstUnmatchedQuestionEndsTheRun) {
   set_greetings(1, {"Hi."});
   ask({"anything", "never read"});

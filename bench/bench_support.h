@@ -225,13 +225,15 @@ struct ConversationKb {
   std::vector<std::string> questions;
 };
 
-inline ConversationKb conversation_kb(int question_count) {
+// A short greeting keeps the quickest runs short.
+inline ConversationKb conversation_kb(int question_count, bool short_greeting = false) {
   std::mt19937 rng(1994);
   std::uniform_int_distribution<int> reply_length(90, 200);
   ConversationKb kb;
   auto line = [&kb](const std::string& text) { kb.text.append(text).append("\n"); };
   line("1");
-  line("Hello. I am the help desk. What seems to be the trouble today?");
+  line(short_greeting ? "Hello."
+                      : "Hello. I am the help desk. What seems to be the trouble today?");
   line("NOMATCH");
   line("1");
   line("I am not sure I follow you.");

@@ -212,7 +212,8 @@ double waits_in_replay(const std::string& kb_text, const std::vector<std::string
 void BM_Pace(benchmark::State& state) {
   const char* pace = std::getenv("MIRDLEK_BENCH_PACE");
   bool short_pace = pace && std::string(pace) == "short";
-  auto kb = bench::conversation_kb(bench::quick_run() ? 0 : short_pace ? 2 : 7);
+  auto kb = bench::quick_run() ? bench::conversation_kb(0, true)
+                               : bench::conversation_kb(short_pace ? 2 : 7);
   for (auto _ : state) {
     bench::ScratchDir dir("pace");
     bench::write_file(dir.file("mirdlek.dat"), kb.text);

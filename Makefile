@@ -10,10 +10,11 @@ RUN_DIR     ?= $(BUILD)/run
 # Debian packages each command needs, and the program that proves each one is there.
 BUILD_PKGS := g++ cmake make pkg-config libgtest-dev libncurses-dev
 TEST_PKGS  := $(BUILD_PKGS) tmux faketime
+MEMCHECK_PKGS := $(TEST_PKGS) valgrind
 FUZZ_PKGS  := $(BUILD_PKGS) clang libclang-rt-dev
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime
 
-.PHONY: all build run test unit e2e asan fuzz bench valgrind format deps-build deps-test deps-fuzz deps-bench clean
+.PHONY: all build run test asan fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck clean
 
 all: build
 
@@ -25,6 +26,8 @@ deps-fuzz:
 	@scripts/ensure-packages $(FUZZ_PKGS)
 deps-bench:
 	@scripts/ensure-packages $(BENCH_PKGS)
+deps-memcheck:
+	@scripts/ensure-packages $(MEMCHECK_PKGS)
 
 $(BUILD)/Makefile: CMakeLists.txt
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -58,6 +61,10 @@ bench: deps-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_TESTS=OFF -DMIRDLEK_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	scripts/run-bench $(BENCH_BUILD)
+
+# One whole conversation under valgrind memcheck.
+memcheck: deps-memcheck build
+	scripts/memcheck $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

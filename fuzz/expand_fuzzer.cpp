@@ -22,11 +22,12 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-std::string_view next_part(std::string_view& input) {
+// The next part, cut to what its buffer can hold.
+std::string next_part(std::string_view& input, size_t capacity) {
   size_t end = input.find('\0');
   std::string_view part = input.substr(0, end);
   input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
-  return part;
+  return std::string(part.substr(0, capacity - 1));
 }
 
 std::string in_capitals(std::string text) {
@@ -38,14 +39,14 @@ std::string in_capitals(std::string text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Texts the size of a knowledge-base line and more: a template full of
-  // "*LAST*" tokens grows the expansion well past the reply buffer.
-  if (size > 8000) return 0;
+  // Every text as long as its buffer allows: a template of a whole
+  // knowledge-base line full of "*LAST*" grows far past the reply buffer.
+  if (size > 4000) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string template_text(next_part(input));
-  std::string question(next_part(input));
-  std::string keyword(next_part(input));
-  std::string previous(next_part(input));
+  std::string template_text = next_part(input, mirdlek::kMaxStoredText + 1);
+  std::string question = next_part(input, mirdlek::kQuestionCapacity);
+  std::string keyword = next_part(input, mirdlek::kMatchedKeywordCapacity);
+  std::string previous = next_part(input, mirdlek::kPreviousReplyCapacity);
 
   mirdlek::MemoryBackend backend;
   mirdlek::Console console(backend);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "knowledge/loader.h"
 #include "knowledge/tables.h"
 
@@ -182,6 +183,7 @@ void BM_Load(benchmark::State& state) {
   const TempFile& file = kb_file();
   double total = 0;
   double peak_ratio = 0;
+  double stored = 0;
   for (auto _ : state) {
     auto kb = std::make_unique<KnowledgeBase>();
     mirdlek::create_topic_table(*kb);
@@ -198,7 +200,8 @@ void BM_Load(benchmark::State& state) {
     total += took.count();
     // The reader's own buffer is counted too: it is part of what loading takes.
     double peak = static_cast<double>(heap_peak.load() - before);
-    peak_ratio = peak / static_cast<double>(stored_bytes(*kb));
+    stored = static_cast<double>(stored_bytes(*kb));
+    peak_ratio = peak / stored;
     const mirdlek::Topic& last = kb->topics[mirdlek::kTopicCapacity - 1];
     if (kb->topic_count != mirdlek::kTopicCapacity || !last.aliases[9] || !last.responses[9])
       state.SkipWithError("the file was not loaded in step");
@@ -206,6 +209,7 @@ void BM_Load(benchmark::State& state) {
   double mean = total / static_cast<double>(state.iterations());
   if (baseline_seconds > 0) state.counters["x_baseline"] = mean / baseline_seconds;
   state.counters["peak_heap_x_stored"] = peak_ratio;
+  state.counters["stored_MiB"] = stored / 1048576;
   state.SetBytesProcessed(static_cast<int64_t>(file.size() * state.iterations()));
 }
 BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -224,4 +228,22 @@ BENCHMARK(BM_WcLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  namespace bench = mirdlek::bench;
+  auto results = bench::run_benchmarks(argc, argv);
+  double load = results.seconds("BM_Load");
+  double fgets = results.seconds("BM_BaselineFgets");
+  double wc = results.seconds("BM_WcLines");
+  double ratio = load / fgets;
+  bench::table_row("Load, largest KB: time", bench::format_seconds(load),
+                   "fgets " + bench::format_seconds(fgets) + "; wc -l " + bench::format_seconds(wc),
+                   ratio, "<= 1.5x fgets", ratio <= 1.5);
+  double peak_ratio = results.counter("BM_Load", "peak_heap_x_stored");
+  double stored = results.counter("BM_Load", "stored_MiB");
+  bench::table_row("Load, largest KB: peak heap",
+                   bench::format_number(stored * peak_ratio, "%.2f MiB"),
+                   bench::format_number(stored, "%.2f MiB stored"), peak_ratio, "<= 1.3x stored",
+                   peak_ratio <= 1.3);
+  benchmark::Shutdown();
+  return 0;
+}

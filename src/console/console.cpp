@@ -52,33 +52,35 @@ void Console::wait_ms(int n) {
   backend_.sleep_ms(n);
 }
 
-// Sleeps until the seconds value of the time-of-day clock changes: to the
-// next whole second by the clock's own reading, then in short steps should
-// the sleep have come back a little early.
-void Console::sleep_until_second_changes() {
-  LocalTime start = backend_.now();
-  int remaining = 1000 - start.millisecond;
+// Sleeps until the seconds value of the time-of-day clock differs from the
+// one in `since`: to the next whole second by the latest reading, then in
+// short steps should the sleep have come back a little early. Gives the
+// reading that saw the change, so that the next change is counted from it.
+LocalTime Console::next_second_change(LocalTime since) {
+  LocalTime now = since;
   for (;;) {
+    int remaining = 1000 - now.millisecond;
     backend_.sleep_ms(remaining > 0 ? remaining : 1);
-    LocalTime now = backend_.now();
-    if (now.time.second != start.time.second || now.time.minute != start.time.minute ||
-        now.time.hour != start.time.hour)
-      return;
-    remaining = 1000 - now.millisecond;
+    now = backend_.now();
+    if (now.time.second != since.time.second || now.time.minute != since.time.minute ||
+        now.time.hour != since.time.hour)
+      return now;
   }
 }
 
+// One reading gives both the hundredths to come back to and the second whose
+// change is the first one counted: a second reading could already lie in the
+// next second and lose that change.
 void Console::wait_seconds(int n) {
   record(ConsoleOp::Kind::WaitSeconds, n);
   backend_.present(screen_);
-  int target_hundredths = backend_.now().time.hundredths;
-  if (target_hundredths > 90) target_hundredths = 90;
-  for (int i = 0; i < n; ++i) sleep_until_second_changes();
-  for (;;) {
-    LocalTime now = backend_.now();
+  LocalTime now = backend_.now();
+  int target_hundredths = now.time.hundredths > 90 ? 90 : now.time.hundredths;
+  for (int i = 0; i < n; ++i) now = next_second_change(now);
+  while (now.time.hundredths < target_hundredths) {
     int short_by = target_hundredths * 10 - now.millisecond;
-    if (now.time.hundredths >= target_hundredths || short_by <= 0) return;
-    backend_.sleep_ms(short_by);
+    backend_.sleep_ms(short_by > 0 ? short_by : 1);
+    now = backend_.now();
   }
 }
 

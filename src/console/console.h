@@ -66,7 +66,7 @@ class Console {
   void record(ConsoleOp::Kind kind, int value) {
     if (trace_) trace_->push_back({kind, value});
   }
-  void sleep_until_second_changes();
+  LocalTime next_second_change(LocalTime since);
 
   ConsoleBackend& backend_;
   Screen screen_;

@@ -40,6 +40,7 @@ LocalTime MemoryBackend::now() {
   t.time.second = static_cast<uint8_t>(seconds % 60);
   t.time.minute = static_cast<uint8_t>(seconds / 60 % 60);
   t.time.hour = static_cast<uint8_t>(seconds / 3600);
+  elapsed_ms_ += reading_cost_ms_;
   return t;
 }
 

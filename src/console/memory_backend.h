@@ -23,6 +23,10 @@ class MemoryBackend : public ConsoleBackend {
   void push_keys(std::string_view bytes);
   void push_key(int code) { keys_.push_back(Key{Key::Kind::Byte, code}); }
   void push_extended(int scan_code) { keys_.push_back(Key{Key::Kind::Extended, scan_code}); }
+  // Makes every clock reading move the virtual clock on by `ms`, as a real
+  // clock moves on between two readings, so that a caller that reads it
+  // twice where once would do can be caught.
+  void set_reading_cost_ms(int ms) { reading_cost_ms_ = ms; }
 
   void present(Screen&) override { ++presents_; }
   Key next_key() override;
@@ -41,6 +45,7 @@ class MemoryBackend : public ConsoleBackend {
   LocalTime start_;
   std::deque<Key> keys_;
   int64_t elapsed_ms_ = 0;
+  int reading_cost_ms_ = 0;
   std::vector<int> sleeps_;
   int bells_ = 0;
   int presents_ = 0;

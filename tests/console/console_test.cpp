@@ -87,6 +87,20 @@ TEST(WaitTest, WaitSecondsCountsSecondChangesThenReachesTheStartHundredths) {
   }
 }
 
+TEST(WaitTest, WaitSecondsCountsAChangeThatComesRightAfterTheStartReading) {
+  // The clock moves 10 ms at every reading, so the second changes from 0 to
+  // 1 just after the wait has taken its start: that change is the one it
+  // waits for, and the wait ends at 1.90, not a second later.
+  MemoryBackend backend(at(9, 5, 0, 99));
+  backend.set_reading_cost_ms(10);
+  Console console(backend);
+  console.wait_seconds(1);
+  backend.set_reading_cost_ms(0);
+  ClockTime end = console.get_time();
+  EXPECT_EQ(int{end.second}, 1);
+  EXPECT_GE(int{end.hundredths}, 90);
+}
+
 TEST(ConsoleOutputTest, PutcPassesEveryCodeToTheBackendAndRingsTheBell) {
   MemoryBackend backend;
   Console console(backend);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -294,6 +297,39 @@ TEST(KbReaderTest, FileLargerThanOneChunk) {
     expected.push_back(line);
   }
   EXPECT_EQ(lines_of(bytes), expected);
+}
+
+// A file that gives its bytes a few at a time and then fails to read.
+struct FailingSource {
+  std::string bytes;
+  size_t at = 0;
+  static ssize_t read(void* cookie, char* buffer, size_t size) {
+    auto* source = static_cast<FailingSource*>(cookie);
+    if (source->at == source->bytes.size()) {
+      errno = EIO;
+      return -1;
+    }
+    size_t n = std::min({size, size_t{4}, source->bytes.size() - source->at});
+    std::memcpy(buffer, source->bytes.data() + source->at, n);
+    source->at += n;
+    return static_cast<ssize_t>(n);
+  }
+};
+
+TEST(KbReaderTest, ReadErrorIsTheEndAndDropsTheLineItInterrupts) {
+  for (size_t chunk_size : {size_t{3}, size_t{1} << 16}) {
+    SCOPED_TRACE(chunk_size);
+    FailingSource source{"1\nHi\nNOMATCH\n1\nX"};
+    FilePtr file(fopencookie(&source, "r", {&FailingSource::read, nullptr, nullptr, nullptr}),
+                 &std::fclose);
+    ASSERT_TRUE(file);
+    auto reader = std::make_unique<KbReader>(file.get(), chunk_size);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader->read_kb_line(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"1", "Hi", "NOMATCH", "1"}));
+    EXPECT_FALSE(reader->read_kb_line(line));
+  }
 }
 
 TEST(KbReaderTest, LineNumbersCountLineFeeds) {

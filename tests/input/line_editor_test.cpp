@@ -160,6 +160,17 @@ TEST(EditLine, ShowsTheCallersTextAndStartsAtItsFirstCharacter) {
   EXPECT_EQ(run.screen().row_text(3), padded_row("Question? Jello!"));
 }
 
+// A buffer reused from an earlier question still holds that question behind
+// its terminator: typing past the terminator never brings it back.
+TEST(EditLine, AnEarlierQuestionBehindTheTerminatorNeverShows) {
+  EditorRun run;
+  run.text = std::string(" \0ello world", 12);
+  run.edit("ab<BS>c<CR>");
+  EXPECT_EQ(run.code, 13);
+  EXPECT_EQ(run.text, "ac");
+  EXPECT_EQ(run.screen().row_text(1), padded_row("Question? ac"));
+}
+
 TEST(EditLine, TheKeyPastTheLimitEndsTheLineAndIsLost) {
   EditorRun run;
   run.edit(std::string(70, 'x') + "y");

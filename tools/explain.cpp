@@ -114,7 +114,10 @@ std::string explain_kb(const LoadedKb& loaded) {
     std::string number = std::to_string(row.line_number);
     out += std::string(number_width - number.size(), ' ') + number + ": ";
     out += padded(row.role, kRoleWidth) + "|";
-    if (!row.text.empty()) out += " " + escape_text(row.text);
+    if (!row.text.empty()) {
+      out += ' ';
+      out += escape_text(row.text);
+    }
     out += "\n";
   }
   return out;

@@ -14,7 +14,9 @@ namespace mirdlek {
 namespace {
 
 std::string topic_node(int topic) {
-  return "t" + std::to_string(topic);
+  std::string node = "t";
+  node += std::to_string(topic);
+  return node;
 }
 
 // The topics with a context that this template lets in.
@@ -89,8 +91,10 @@ void write_response_edges(std::string& out, const KnowledgeBase& kb, MatchProbe&
     for (int slot = 0; slot < kResponseCapacity; ++slot) {
       const Slot& response = kb.topics[t].responses[slot];
       add_edges(edges, kb, probe, response, std::to_string(slot));
-      if (response && reaches_bye(*response))
-        ending_slots += (ending_slots.empty() ? "" : ",") + std::to_string(slot);
+      if (response && reaches_bye(*response)) {
+        if (!ending_slots.empty()) ending_slots += ',';
+        ending_slots += std::to_string(slot);
+      }
     }
     edges.write(out, topic_node(t));
     if (ending_slots.empty()) continue;

@@ -17,7 +17,7 @@ std::string_view kept_template(std::string_view template_text) {
 
 MatchProbe::MatchProbe() : probe_(std::make_unique<Conversation>()) {
   probe_->kb.topics.assign(1, Topic{});
-  probe_->kb.topics[0].responses[0] = kStandInResponse;
+  probe_->kb.topics[0].responses[0].emplace(kStandInResponse);
   probe_->kb.topic_count = 1;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check.h"
+#include "console/key_debug.h"
 #include "display.h"
 #include "explain.h"
 #include "graph.h"
@@ -37,6 +38,8 @@ constexpr const char* kUsage =
     "           --log   print the entries the run would append to mirdlek.log instead\n"
     "  graph    print the conversation flow as Graphviz DOT\n"
     "           --svg   render it with dot (Graphviz) to SVG\n"
+    "  keys     show the bytes each key sends and the key codes the program reads\n"
+    "           from them, until Ctrl-D (reads no file)\n"
     "\n"
     "options:\n"
     "  --time HH:MM  the clock at start-up (default: now); it decides the load-time\n"
@@ -166,7 +169,14 @@ int run_command(const Arguments& args) {
 }
 
 bool is_command(const std::string& name) {
-  return name == "check" || name == "explain" || name == "trace" || name == "graph";
+  return name == "check" || name == "explain" || name == "trace" || name == "graph" ||
+         name == "keys";
+}
+
+int run_keys() {
+  if (mirdlek::run_key_debug()) return 0;
+  std::cerr << "mirdlek-kb: keys needs a terminal on standard input\n";
+  return 2;
 }
 
 }  // namespace
@@ -183,6 +193,7 @@ int main(int argc, char** argv) {
   std::string problem = parse_arguments(args, parsed);
   if (!problem.empty()) return usage_error(problem);
   if (!is_command(parsed.command)) return usage_error("unknown command " + parsed.command);
+  if (parsed.command == "keys") return run_keys();
   try {
     return run_command(parsed);
   } catch (const std::bad_alloc&) {

@@ -2,7 +2,7 @@
 # mirdlek-kb against the real program: a conversation typed into mirdlek in a
 # terminal leaves a log, and `mirdlek-kb trace --log` on the same questions
 # must print the very entries that run appended. Then the command line of
-# check, explain and graph.
+# check, explain and graph, and the key viewer in a terminal.
 . "$(dirname "$0")/lib.sh"
 : "${MIRDLEK_KB:=$(dirname "$MIRDLEK")/mirdlek-kb}"
 
@@ -106,5 +106,21 @@ status=0
 status=0
 "$MIRDLEK_KB" check missing.dat 2>err.txt || status=$?
 [[ $status == 2 ]] && grep -q 'cannot open missing.dat' err.txt || e2e_fail "missing file: $status $(cat err.txt)"
+
+# keys: in a terminal, the bytes of each key and the codes the program reads.
+e2e_tmux kill-server
+rm -f status
+e2e_write_runner "$MIRDLEK_KB" keys
+e2e_open_pane 80 25 "bash $(printf %q "$E2E_DIR/run.sh")"
+e2e_wait_for 'Ctrl-D ends'
+e2e_type a
+e2e_wait_for "-> 97 'a'"
+e2e_keys Left
+e2e_wait_for '(Left)'
+e2e_keys C-d
+e2e_wait_exit 10
+e2e_expect_status 0
+e2e_expect_stty_restored
+e2e_expect_screen_contains 'extended 75 (Left)'
 
 e2e_pass

@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <algorithm>
+
 namespace mirdlek {
 
 Screen::Screen() {
@@ -98,12 +100,16 @@ void Screen::line_feed() {
     scroll_up();
 }
 
+// Each row of the window is one run of cells, moved as a block: a reply
+// that wraps on the bottom row scrolls at every line.
 void Screen::scroll_up() {
-  for (int row = window_.top; row < window_.bottom; ++row)
-    for (int col = window_.left; col <= window_.right; ++col)
-      cells_[index(col, row)] = cells_[index(col, row + 1)];
-  for (int col = window_.left; col <= window_.right; ++col)
-    cells_[index(col, window_.bottom)] = Cell{' ', fg_, bg_};
+  const int width = window_.right - window_.left + 1;
+  for (int row = window_.top; row < window_.bottom; ++row) {
+    const Cell* below = &cells_[index(window_.left, row + 1)];
+    std::copy(below, below + width, &cells_[index(window_.left, row)]);
+  }
+  Cell* bottom = &cells_[index(window_.left, window_.bottom)];
+  std::fill(bottom, bottom + width, Cell{' ', fg_, bg_});
   changes_.scrolls.push_back(window_);
   changes_.any = true;
 }

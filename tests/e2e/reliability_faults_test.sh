@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Faults from outside while the program runs in a real terminal: memory
+# running out while the knowledge base loads, the output pipe closed in the
+# middle of a reply, and a log on a full disk. Each run ends with status 0
+# and the terminal settings as they were, and the log holds whole entries.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/fixtures/conversation.sh"
+
+crlf=$'\r\n'
+stars=**********************************
+header="$stars${crlf}DATE: 07/03/2024${crlf}TIME: 09:05${crlf}Mirdlek$crlf$stars$crlf$crlf"
+
+# Some 8 MB of responses: 800 topics of ten lines of 990 characters.
+write_big_kb() {
+  local line
+  line=$(printf 'text %.0s' {1..198})
+  {
+    printf '1\nHi.\n'
+    for ((topic = 0; topic < 800; topic++)); do
+      printf '\nK%d\n10\n' "$topic"
+      for _ in 1 2 3 4 5 6 7 8 9 10; do printf '%s\n' "$line"; done
+    done
+  } >mirdlek.dat
+}
+
+# The address-space limit (KiB) halfway between the least at which the
+# program starts at all and the least at which it loads this knowledge base,
+# measured over plain streams: there, memory runs out while loading.
+loading_limit() {
+  local limit started=0 loaded=0 shown
+  for ((limit = 2000; limit <= 200000; limit += 1000)); do
+    rm -f mirdlek.log
+    shown=$( (ulimit -v "$limit" && TZ=UTC faketime -f "$E2E_FAKETIME" "$MIRDLEK" </dev/null 2>/dev/null) | tr -d '\r')
+    if ((started == 0)) && [[ $shown == *"ERROR: Out of memory!"* ]]; then started=$limit; fi
+    if [[ $shown == *"EXPERT> Hi."* ]]; then
+      loaded=$limit
+      break
+    fi
+  done
+  rm -f mirdlek.log
+  ((started > 0 && loaded > started)) || e2e_fail "no limit runs out of memory while loading ($started, $loaded)"
+  echo $(((started + loaded) / 2))
+}
+
+e2e_setup reliability_out_of_memory
+write_big_kb
+limit=$(loading_limit)
+e2e_write_runner bash -c 'ulimit -v "$1" && shift && exec "$@"' _ "$limit" faketime -f "$E2E_FAKETIME" "$MIRDLEK"
+e2e_open_pane 80 25 "bash $(printf %q "$E2E_DIR/run.sh")"
+e2e_wait_exit 30
+e2e_expect_status 0
+e2e_expect_stty_restored
+e2e_expect_screen_contains "ERROR: Out of memory!"
+printf %s "$header" >expected.log
+e2e_expect_file_equals mirdlek.log expected.log
+e2e_cleanup
+
+# The program's output goes through a pipe that its reader closes after 150
+# bytes, in the middle of the greeting; the keys still come from the terminal.
+e2e_setup reliability_closed_output
+greeting="This greeting is long enough that the reader of the output has gone away \
+well before it has been typed out to the end, one letter after another."
+e2e_kb 1 "$greeting"
+e2e_write_runner bash -c '"$@" | head -c 150 >/dev/null; exit "${PIPESTATUS[0]}"' _ \
+  faketime -f "$E2E_FAKETIME" "$MIRDLEK"
+e2e_open_pane 80 25 "bash $(printf %q "$E2E_DIR/run.sh")"
+e2e_wait_exit 30
+e2e_expect_status 0
+e2e_expect_stty_restored
+printf %s "${header}EXPERT> $greeting$crlf$crlf" >expected.log
+e2e_expect_file_equals mirdlek.log expected.log
+e2e_cleanup
+
+# Every write to the log fails: the conversation goes on as if nothing had
+# happened.
+e2e_setup reliability_full_disk
+e2e_kb 1 "Ask away." NOMATCH 1 "I cannot say."
+ln -s /dev/full mirdlek.log
+e2e_start
+conv_wait_prompt
+e2e_expect_screen_lacks "Warning"
+conv_answer "anything" "I cannot say."
+conv_last_question "something else"
+e2e_expect_stty_restored
+e2e_pass

@@ -1,8 +1,21 @@
 #include "console/stream_io.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "console/cp437.h"
 
 namespace mirdlek {
+
+namespace {
+
+// The 1-based column of the last cell that is not a blank, 0 for none.
+int last_non_blank(std::string_view cells) {
+  size_t last = cells.find_last_not_of(' ');
+  return last == std::string_view::npos ? 0 : static_cast<int>(last) + 1;
+}
+
+}  // namespace
 
 void append_stream_code(std::string& out, unsigned char code) {
   switch (code) {
@@ -17,6 +30,64 @@ void append_stream_code(std::string& out, unsigned char code) {
     default:
       out += cp437_glyph(code);
   }
+}
+
+void StreamPrinter::update(Screen& screen, std::string& out) {
+  follow_scrolls(screen.take_changes().scrolls, out);
+  int cursor_row = screen.cursor_row();
+  while (row_ < cursor_row) {
+    print_row(screen, last_non_blank(screen.row_text(row_)), out);
+    end_line(out);
+    ++row_;
+  }
+  int last_column = last_non_blank(screen.row_text(row_));
+  if (row_ == cursor_row) last_column = std::max(last_column, screen.cursor_column() - 1);
+  print_row(screen, last_column, out);
+}
+
+void StreamPrinter::finish(Screen& screen, std::string& out) {
+  update(screen, out);
+  if (!printed_.empty()) end_line(out);
+}
+
+// The row the stream is on moves up with the text it holds. Once it has
+// gone off the top, the row below it, now the top one, comes next.
+void StreamPrinter::follow_scrolls(const std::vector<Rect>& scrolls, std::string& out) {
+  for (const Rect& window : scrolls) {
+    if (row_ < window.top || row_ > window.bottom) continue;
+    if (row_ > window.top)
+      --row_;
+    else
+      end_line(out);
+  }
+}
+
+void StreamPrinter::end_line(std::string& out) {
+  out += '\n';
+  printed_.clear();
+}
+
+// Prints the stream's row up to last_column, from the first cell that
+// differs from what is on paper; letters on paper past it that the row no
+// longer holds are covered with blanks.
+void StreamPrinter::print_row(const Screen& screen, int last_column, std::string& out) {
+  std::string cells = screen.row_text(row_);
+  size_t end = static_cast<size_t>(std::max(last_column, last_non_blank(printed_)));
+  size_t first = 0;
+  while (first < end && first < printed_.size() && printed_[first] == cells[first]) ++first;
+  if (first == end) return;
+  size_t steps_back = printed_.size() - first;
+  // A carriage return costs one byte and the reprinting of the cells before
+  // the first difference; backspaces cost one byte each.
+  if (first + 1 < steps_back) {
+    out += '\r';
+    first = 0;
+  } else {
+    out.append(steps_back, '\b');
+  }
+  for (size_t column = first; column < end; ++column)
+    out += cp437_glyph(static_cast<unsigned char>(cells[column]));
+  printed_.assign(cells, 0, end);
 }
 
 void StreamKeys::feed(unsigned char byte, std::vector<Key>& out) {

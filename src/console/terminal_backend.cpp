@@ -49,22 +49,18 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd)
   }
 }
 
+// Without finish() the screen model may be gone already: a plain stream
+// keeps what the last present() printed.
 TerminalBackend::~TerminalBackend() {
   if (!finished_) {
-    flush_stream();
     if (input_mode_) input_mode_->restore();
     if (output_mode_) output_mode_->restore();
   }
 }
 
-void TerminalBackend::output(unsigned char c, bool) {
-  if (renderer_) return;  // the terminal shows the screen model instead
-  append_stream_code(stream_out_, c);
-  if (stream_out_.size() >= 4096) flush_stream();
-}
-
+// A teletype transcript carries no bell.
 void TerminalBackend::bell() {
-  if (renderer_) renderer_->bell();  // a stream gets the bell code itself
+  if (renderer_) renderer_->bell();
 }
 
 void TerminalBackend::present(Screen& screen) {
@@ -77,7 +73,9 @@ void TerminalBackend::show(Screen& screen) {
     std::string bytes = renderer_->render(screen);
     write_out(bytes, true);
   } else {
-    flush_stream();
+    std::string bytes;
+    stream_printer_.update(screen, bytes);
+    write_out(bytes, true);
   }
 }
 
@@ -193,18 +191,15 @@ LocalTime TerminalBackend::now() {
 void TerminalBackend::finish(Screen& screen) {
   if (finished_) return;
   finished_ = true;
-  if (renderer_)
+  if (renderer_) {
     write_out(renderer_->finish(screen), false);
-  else
-    flush_stream();
+  } else {
+    std::string bytes;
+    stream_printer_.finish(screen, bytes);
+    write_out(bytes, false);
+  }
   if (input_mode_) input_mode_->restore();
   if (output_mode_) output_mode_->restore();
-}
-
-void TerminalBackend::flush_stream() {
-  std::string bytes;
-  bytes.swap(stream_out_);
-  write_out(bytes, !finished_);
 }
 
 // One write() for the whole update; a terminal that has gone (EIO, EPIPE)

@@ -1,8 +1,8 @@
 // The backend of a real run: standard input and output, each either a
 // terminal or a plain stream. A terminal input is read raw through the key
 // decoder; a terminal output shows the screen model through the renderer;
-// a plain stream carries bytes only. Waits sleep in poll() on the input and
-// a signal pipe, so signals interrupt them and nothing spins.
+// a plain stream prints it as a teletype would (stream_io.h). Waits sleep in poll() on the input
+// and a signal pipe, so signals interrupt them and nothing spins.
 #pragma once
 
 #include <deque>
@@ -23,7 +23,6 @@ class TerminalBackend : public ConsoleBackend {
   TerminalBackend(int input_fd, int output_fd);
   ~TerminalBackend() override;
 
-  void output(unsigned char c, bool from_stdout) override;
   void bell() override;
   void present(Screen& screen) override;
   Key next_key() override;
@@ -42,7 +41,6 @@ class TerminalBackend : public ConsoleBackend {
   void resume();
   void read_input();
   void write_out(const std::string& bytes, bool throw_when_gone);
-  void flush_stream();
   void show(Screen& screen);
   std::pair<int, int> terminal_size() const;
 
@@ -52,7 +50,7 @@ class TerminalBackend : public ConsoleBackend {
   std::unique_ptr<KeyDecoder> decoder_;
   StreamKeys stream_keys_;
   std::optional<Renderer> renderer_;
-  std::string stream_out_;
+  StreamPrinter stream_printer_;
   std::deque<Key> keys_;
   bool input_ended_ = false;
   bool output_gone_ = false;

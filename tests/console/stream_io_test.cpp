@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace mirdlek {
 namespace {
 
@@ -22,6 +25,139 @@ TEST(StreamOutputTest, ConsoleCodesBecomePlainBytesOrGlyphs) {
     for (char code : c.codes) append_stream_code(out, static_cast<unsigned char>(code));
     EXPECT_EQ(out, c.expected) << testing::PrintToString(c.codes);
   }
+}
+
+// One operation on the screen model, or a present() of the stream.
+struct Step {
+  enum class Kind { Console, Stdout, Goto, Present } kind;
+  std::string text;
+  int x = 0, y = 0;
+};
+Step put(std::string text) {
+  return {Step::Kind::Console, std::move(text)};
+}
+Step out(std::string text) {
+  return {Step::Kind::Stdout, std::move(text)};
+}
+Step go(int x, int y) {
+  return {Step::Kind::Goto, "", x, y};
+}
+const Step present{Step::Kind::Present, ""};
+
+// The bytes the stream carries for the steps, finish() included.
+std::string printed(const std::vector<Step>& steps) {
+  Screen screen;
+  StreamPrinter printer;
+  std::string bytes;
+  for (const Step& step : steps) {
+    switch (step.kind) {
+      case Step::Kind::Console:
+        for (char c : step.text) screen.put(static_cast<unsigned char>(c));
+        break;
+      case Step::Kind::Stdout:
+        for (char c : step.text) screen.put_stdout(static_cast<unsigned char>(c));
+        break;
+      case Step::Kind::Goto:
+        screen.goto_xy(step.x, step.y);
+        break;
+      case Step::Kind::Present:
+        printer.update(screen, bytes);
+        break;
+    }
+  }
+  printer.finish(screen, bytes);
+  return bytes;
+}
+
+std::string lines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+std::string plain_lines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+const std::string kEighty =
+    "1234567890123456789012345678901234567890123456789012345678901234567890abcdefghij";
+
+TEST(StreamPrinterTest, PrintsTheScreenAsATeletypeWould) {
+  struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::string expected;
+  } cases[] = {
+      // The line editor prints its buffer from the start after every key.
+      {"editor redraw",
+       {put("\rQuestion? "), put(" "), go(11, 1), present, go(11, 1), put("h"), go(12, 1), present,
+        go(11, 1), put("he"), go(13, 1), present, put("\r\n\n")},
+       "Question? he\n\n"},
+      // A typed reply's typo, taken back two letters later: the backspaces
+      // alone change no cell, the retyped letter does.
+      {"typo correction",
+       {put("EXPERT> "), present, put("H"), present, put("e"),  present, put("l"),  present,
+        put("x"),        present, put("o"), present, put("\b"), present, put("\b"), present,
+        put("l"),        present, put("o"), present, put(" "),  present, put("w"),  present},
+       "EXPERT> Helxo\b\blo w\n"},
+      // The editor's Backspace leaves a blank where a letter was printed.
+      {"erased letter",
+       {put("Question? hello"), present, go(11, 1), put("hell "), go(15, 1), present, go(11, 1),
+        put("help"), go(15, 1), present},
+       "Question? hello\b \b\bp\n"},
+      {"carriage return where shorter",
+       {put("abcdefghij"), present, go(1, 1), put("X"), go(11, 1), present},
+       "abcdefghij\rXbcdefghij\n"},
+      {"wrap past column 80", {put(kEighty + "klm"), present}, kEighty + "\nklm\n"},
+      {"full row, then a line end",
+       {put(kEighty), present, put("\r\nnext"), present},
+       kEighty + "\n\nnext\n"},
+      // Blanks up to the cursor are printed; blanks after a line's text
+      // never are.
+      {"blanks",
+       {put("ab      "), go(5, 1), present, put("\r\n  c   \r\n"), present},
+       "ab  \n  c\n"},
+      {"scroll at row 25",
+       {put(lines(1, 24) + "last"), present, put("\r\nnext"), present, put("\r\n\n\nQuestion? "),
+        present},
+       plain_lines(1, 24) + "last\nnext\n\n\nQuestion? \n"},
+      {"banner through stdout",
+       {out("Korvath\n\nPlease type\n\n"), put("\r\nEXPERT> Hi."), present, put("\r\n\n")},
+       "Korvath\n\nPlease type\n\n\nEXPERT> Hi.\n\n"},
+      // A teletype cannot go up: the stream waits on its row meanwhile.
+      {"cursor move up",
+       {put("one\r\ntwo"), present, go(1, 1), put("ONE"), present, go(4, 2), put("!"), present},
+       "one\ntwo!\n"},
+      {"control-byte glyphs",
+       {put(std::string("\x01\x1b[2J\t\x7f\xe1\xff\a", 10)), present},
+       "\u263a\u2190[2J\u25cb\u2302\u00df\u00a0\n"},
+      // More lines than the screen holds between two presents: the rows
+      // that scrolled off unseen leave blank lines.
+      {"rows scrolled off unseen",
+       {put("top"), present, put("\r\n" + lines(2, 30)), present},
+       "top\n" + std::string(5, '\n') + plain_lines(7, 30)},
+      {"blank lines", {put("\r\n\n"), present}, "\n\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printed(c.steps), c.expected) << c.name;
+}
+
+TEST(StreamPrinterTest, EachPresentPrintsOnlyWhatIsNew) {
+  Screen screen;
+  StreamPrinter printer;
+  std::vector<std::string> chunks;
+  for (char c : std::string("Hi.\r\n")) {
+    screen.put(static_cast<unsigned char>(c));
+    std::string bytes;
+    printer.update(screen, bytes);
+    chunks.push_back(bytes);
+  }
+  EXPECT_EQ(chunks, (std::vector<std::string>{"H", "i", ".", "", "\n"}));
+  std::string bytes;
+  printer.update(screen, bytes);
+  printer.finish(screen, bytes);
+  EXPECT_EQ(bytes, "");
 }
 
 TEST(StreamKeysTest, LineEndsAreEnterOnce) {

@@ -60,7 +60,9 @@ int64_t monotonic_ms() {
   return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
-TEST(StreamBackendTest, OutputCarriesTheConsoleBytesWithoutEscapes) {
+// The stream prints the screen model as a teletype would: no escape
+// sequence, no bell, the cursor's row up to the cursor.
+TEST(StreamBackendTest, OutputPrintsTheScreenWithoutEscapes) {
   Pipe input, output;
   TerminalBackend backend(input.read_end, output.write_end);
   EXPECT_FALSE(backend.input_is_terminal());
@@ -72,10 +74,10 @@ TEST(StreamBackendTest, OutputCarriesTheConsoleBytesWithoutEscapes) {
   console.console_print("Question? \x1b[2Jab\b\a\r\n");
   console.goto_xy(40, 3);
   console.wait_ms(1);
-  EXPECT_EQ(drain(output.read_end), "Banner\n\nQuestion? \u2190[2Jab\b\a\r\n");
+  EXPECT_EQ(drain(output.read_end), "Banner\n\nQuestion? \u2190[2Jab" + std::string(23, ' '));
   console.console_print("bye");
   backend.finish(console.screen());
-  EXPECT_EQ(drain(output.read_end), "bye");
+  EXPECT_EQ(drain(output.read_end), "bye\n");
 }
 
 TEST(StreamBackendTest, KeysAreTheInputBytesThenTheEnd) {

@@ -34,7 +34,8 @@ cmake -S "$SOURCE_DIR" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIRDLEK_TESTS=OFF 
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/../build.txt" 2>&1 ||
   fail "build: $(grep -m5 -E 'error|Error' "$build/../build.txt")"
 
-output=$(MIRDLEK_BENCH_QUICK=1 "$SOURCE_DIR/scripts/run-bench" "$build" --benchmark_min_time=0.01 2>&1) ||
+# The terminal figures run the program built beside the benchmarks, not $MIRDLEK.
+output=$(env -u MIRDLEK MIRDLEK_BENCH_QUICK=1 "$SOURCE_DIR/scripts/run-bench" "$build" --benchmark_min_time=0.01 2>&1) ||
   fail "run-bench: $output"
 echo "$output"
 

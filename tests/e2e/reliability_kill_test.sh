@@ -12,6 +12,9 @@ used it typed the same question again and again, one letter after another, until
 consultant had told them every single thing it knew about cables and paper trays."
 
 e2e_setup reliability_kill
+# The clock at its own pace: the story takes some twenty seconds to type, so
+# the kill lands in the middle of it however slow the machine is.
+E2E_FAKETIME='@2024-03-07 09:05:00'
 e2e_kb 1 "Ask me for a story." "" "STORY" 1 "$story"
 e2e_start_direct
 conv_ask "tell me a story"
@@ -33,6 +36,7 @@ printf %s "$expected" >expected.log
 e2e_expect_file_equals mirdlek.log expected.log
 
 # The next run in the same folder appends after the killed run's entries.
+E2E_FAKETIME='@2024-03-07 09:05:00 x20'
 rm -f status
 e2e_cleanup
 e2e_kb 1 "Ask me for a story." "" "STORY" 1 "$story"

@@ -34,15 +34,11 @@ void append_stream_code(std::string& out, unsigned char code) {
 
 void StreamPrinter::update(Screen& screen, std::string& out) {
   follow_scrolls(screen.take_changes().scrolls, out);
-  int cursor_row = screen.cursor_row();
-  while (row_ < cursor_row) {
-    print_row(screen, last_non_blank(screen.row_text(row_)), out);
+  for (; row_ < screen.cursor_row(); ++row_) {
+    print_row(screen, out);
     end_line(out);
-    ++row_;
   }
-  int last_column = last_non_blank(screen.row_text(row_));
-  if (row_ == cursor_row) last_column = std::max(last_column, screen.cursor_column() - 1);
-  print_row(screen, last_column, out);
+  print_row(screen, out);
 }
 
 void StreamPrinter::finish(Screen& screen, std::string& out) {
@@ -67,12 +63,12 @@ void StreamPrinter::end_line(std::string& out) {
   printed_.clear();
 }
 
-// Prints the stream's row up to last_column, from the first cell that
-// differs from what is on paper; letters on paper past it that the row no
-// longer holds are covered with blanks.
-void StreamPrinter::print_row(const Screen& screen, int last_column, std::string& out) {
+// Prints the stream's row up to its last non-blank cell, from the first
+// cell that differs from what is on paper; letters on paper past that cell
+// that the row no longer holds are covered with blanks.
+void StreamPrinter::print_row(const Screen& screen, std::string& out) {
   std::string cells = screen.row_text(row_);
-  size_t end = static_cast<size_t>(std::max(last_column, last_non_blank(printed_)));
+  size_t end = static_cast<size_t>(std::max(last_non_blank(cells), last_non_blank(printed_)));
   size_t first = 0;
   while (first < end && first < printed_.size() && printed_[first] == cells[first]) ++first;
   if (first == end) return;

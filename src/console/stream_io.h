@@ -20,15 +20,15 @@
 // - The model scrolling up moves that row up with it. A row that scrolls
 //   off the top counts as left: the stream goes on with the top row.
 // - Rows from the stream's row down to the cursor's row are brought up to
-//   date in order. Each row the cursor has left downward is printed to its
-//   last non-blank cell and ended with "\n"; the cursor's row is printed to
-//   the cell before the cursor or to its last non-blank cell, whichever is
-//   further, so a prompt's blank shows before the answer is typed.
+//   date in order, each to its last non-blank cell; each row the cursor has
+//   left downward is then ended with "\n". Blanks after a row's text are
+//   not printed until text follows them on that row: a line feed leaves the
+//   cursor in its column, and the blanks up to it would be litter.
 // - On a row, the head goes back to the first cell that differs from what
 //   was printed (backspaces, or a carriage return where that is shorter)
 //   and prints from there. Where the row now holds blanks over printed
-//   letters (a Backspace key in the editor), blanks are printed over them,
-//   so the paper reads as the screen does; other trailing blanks never are.
+//   letters (the editor's Backspace key), blanks are printed over them, so
+//   the paper reads as the screen does.
 // - Rows above the stream's row are never printed again: a cursor moved
 //   up is left where it is, and the stream waits on its row.
 //
@@ -63,7 +63,7 @@ class StreamPrinter {
  private:
   void follow_scrolls(const std::vector<Rect>& scrolls, std::string& out);
   void end_line(std::string& out);
-  void print_row(const Screen& screen, int last_column, std::string& out);
+  void print_row(const Screen& screen, std::string& out);
 
   int row_ = 1;          // the screen row the stream is on
   std::string printed_;  // the cells printed on that row, from column 1

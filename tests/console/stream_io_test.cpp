@@ -114,15 +114,16 @@ TEST(StreamPrinterTest, PrintsTheScreenAsATeletypeWould) {
       {"full row, then a line end",
        {put(kEighty), present, put("\r\nnext"), present},
        kEighty + "\n\nnext\n"},
-      // Blanks up to the cursor are printed; blanks after a line's text
-      // never are.
+      // Blanks are printed once text follows them on their row; a line
+      // feed keeps the cursor's column, and the blanks up to it are not
+      // printed.
       {"blanks",
-       {put("ab      "), go(5, 1), present, put("\r\n  c   \r\n"), present},
-       "ab  \n  c\n"},
+       {put("ab "), present, put("c  "), present, put("\n"), present, put("\rd   ")},
+       "ab c\nd\n"},
       {"scroll at row 25",
        {put(lines(1, 24) + "last"), present, put("\r\nnext"), present, put("\r\n\n\nQuestion? "),
         present},
-       plain_lines(1, 24) + "last\nnext\n\n\nQuestion? \n"},
+       plain_lines(1, 24) + "last\nnext\n\n\nQuestion?\n"},
       {"banner through stdout",
        {out("Korvath\n\nPlease type\n\n"), put("\r\nEXPERT> Hi."), present, put("\r\n\n")},
        "Korvath\n\nPlease type\n\n\nEXPERT> Hi.\n\n"},

@@ -61,7 +61,7 @@ int64_t monotonic_ms() {
 }
 
 // The stream prints the screen model as a teletype would: no escape
-// sequence, no bell, the cursor's row up to the cursor.
+// sequence, no bell; a cursor move is printed as blanks once text follows.
 TEST(StreamBackendTest, OutputPrintsTheScreenWithoutEscapes) {
   Pipe input, output;
   TerminalBackend backend(input.read_end, output.write_end);
@@ -74,10 +74,10 @@ TEST(StreamBackendTest, OutputPrintsTheScreenWithoutEscapes) {
   console.console_print("Question? \x1b[2Jab\b\a\r\n");
   console.goto_xy(40, 3);
   console.wait_ms(1);
-  EXPECT_EQ(drain(output.read_end), "Banner\n\nQuestion? \u2190[2Jab" + std::string(23, ' '));
+  EXPECT_EQ(drain(output.read_end), "Banner\n\nQuestion? \u2190[2Jab");
   console.console_print("bye");
   backend.finish(console.screen());
-  EXPECT_EQ(drain(output.read_end), "bye\n");
+  EXPECT_EQ(drain(output.read_end), std::string(23, ' ') + "bye\n");
 }
 
 TEST(StreamBackendTest, KeysAreTheInputBytesThenTheEnd) {

@@ -3,6 +3,7 @@
 # running out while the knowledge base loads, the output pipe closed in the
 # middle of a reply, and a log on a full disk. Each run ends with status 0
 # and the terminal settings as they were, and the log holds whole entries.
+# So does a run started with its standard streams closed.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/fixtures/conversation.sh"
 
@@ -68,6 +69,24 @@ e2e_wait_exit 30
 e2e_expect_status 0
 e2e_expect_stty_restored
 printf %s "${header}EXPERT> $greeting$crlf$crlf" >expected.log
+e2e_expect_file_equals mirdlek.log expected.log
+e2e_cleanup
+
+# Started with standard input closed, the run ends at once after the
+# greeting as at the end of its input; with standard output and error
+# closed, it converses as usual and logs every entry.
+e2e_setup reliability_closed_streams
+e2e_kb 1 "Hi."
+status=0
+TZ=UTC timeout 20 faketime -f "$E2E_FAKETIME" "$MIRDLEK" <&- >transcript.txt || status=$?
+((status == 0)) || e2e_fail "with standard input closed the run ended with status $status"
+grep -aq "EXPERT> Hi." transcript.txt || e2e_fail "with standard input closed the run did not greet"
+printf %s "${header}EXPERT> Hi.$crlf$crlf" >expected.log
+e2e_expect_file_equals mirdlek.log expected.log
+rm mirdlek.log
+printf 'bye\n' | TZ=UTC timeout 20 faketime -f "$E2E_FAKETIME" "$MIRDLEK" >&- 2>&- || status=$?
+((status == 0)) || e2e_fail "with standard output closed the run ended with status $status"
+printf %s "${header}EXPERT> Hi.$crlf${crlf}EXPERT> Thankyou for using the Korvath Ansobel.$crlf$crlf$crlf$crlf" >expected.log
 e2e_expect_file_equals mirdlek.log expected.log
 e2e_cleanup
 

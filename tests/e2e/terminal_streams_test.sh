@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Standard input and output are chosen separately: keys from the terminal
 # with the output to a file, and keys from a file with the output on the
-# terminal. A file gets the console's bytes and never an escape sequence.
+# terminal. A file gets the screen as a teletype prints it: lines, each
+# typed question once, and never an escape sequence.
 . "$(dirname "$0")/lib.sh"
 
 # run.sh for COMMAND (a shell line with its redirections), as e2e_start's.
@@ -32,7 +33,10 @@ e2e_expect_status 0
 e2e_expect_stty_restored
 e2e_expect_screen_lacks "hello"
 ! grep -q $'\033' transcript.txt || e2e_fail "an escape sequence in the transcript"
-grep -qF $'\rEXPERT> Hello there.\r\n' transcript.txt || e2e_fail "the greeting is not in the transcript"
+grep -qF $'\nEXPERT> Hello there.\n' transcript.txt || e2e_fail "the greeting is not in the transcript"
+grep -qxF "Question? hello" transcript.txt || e2e_fail "the typed question is not a line of the transcript"
+! grep -qF "hhe" transcript.txt || e2e_fail "the editor's redraws are in the transcript"
+! grep -q $'\r' transcript.txt || e2e_fail "a carriage return in the transcript"
 grep -qF "Korvath On-Line Ansobel Beta Test Version 0.1"$'\n' transcript.txt ||
   e2e_fail "the banner is not in the transcript"
 grep -qF "Question> hello " mirdlek.log || e2e_fail "the typed question is not in the log"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,81 @@ TEST(StreamPrinterTest, EachPresentPrintsOnlyWhatIsNew) {
   printer.update(screen, bytes);
   printer.finish(screen, bytes);
   EXPECT_EQ(bytes, "");
+}
+
+// What a stream's bytes leave on paper: a teletype prints over what is
+// under its head, a backspace steps left, a carriage return goes to column
+// 1 and "\n" starts the next line. Lines with trailing blanks removed.
+struct Paper {
+  std::vector<std::string> lines{""};
+  size_t head = 0;
+
+  void print(const std::string& bytes) {
+    for (char byte : bytes) {
+      if (byte == '\n') {
+        lines.emplace_back();
+        head = 0;
+      } else if (byte == '\r') {
+        head = 0;
+      } else if (byte == '\b') {
+        if (head > 0) --head;
+      } else {
+        std::string& line = lines.back();
+        if (line.size() <= head) line.resize(head + 1, ' ');
+        line[head++] = byte;
+      }
+    }
+  }
+  std::string line(size_t i) const {
+    std::string text = lines[i];
+    return text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
+  }
+};
+
+// The paper's last lines against the screen's rows down to the cursor's,
+// at most `rows` of them.
+void expect_paper_reads_as_screen(const Paper& paper, const Screen& screen, int rows) {
+  rows = std::min({rows, screen.cursor_row(), static_cast<int>(paper.lines.size())});
+  for (int i = 0; i < rows; ++i) {
+    std::string row = screen.row_text(screen.cursor_row() - i);
+    row.erase(std::min(row.size(), row.find_last_not_of(' ') + 1));
+    ASSERT_EQ(paper.line(paper.lines.size() - 1 - i), row) << "row " << screen.cursor_row() - i;
+  }
+}
+
+// Random typing, erasing, line ends and cursor moves along the row, with a
+// present after each step: the paper's last lines always read as the
+// screen's rows down to the cursor. Only the last rows can change at a
+// step; the whole screen is compared at the end of each run.
+TEST(StreamPrinterTest, PaperReadsAsTheScreenAfterEveryPresent) {
+  std::mt19937 random(2024);
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Screen screen;
+    StreamPrinter printer;
+    Paper paper;
+    for (int step = 0; step < 300; ++step) {
+      int choice = static_cast<int>(random() % 20);
+      if (choice < 12) {
+        screen.put(static_cast<unsigned char>(choice < 3 ? ' ' : 'a' + random() % 26));
+      } else if (choice < 14) {
+        screen.put('\b');
+      } else if (choice < 16) {
+        screen.goto_xy(1 + static_cast<int>(random() % kScreenColumns), screen.cursor_y());
+      } else {
+        const char* moves[] = {"\r", "\n", "\r\n", "\r\n\n"};
+        for (const char* c = moves[choice - 16]; *c; ++c)
+          screen.put(static_cast<unsigned char>(*c));
+      }
+      std::string bytes;
+      printer.update(screen, bytes);
+      paper.print(bytes);
+      SCOPED_TRACE("step " + std::to_string(step));
+      expect_paper_reads_as_screen(paper, screen, 3);
+      if (HasFatalFailure()) return;
+    }
+    expect_paper_reads_as_screen(paper, screen, kScreenRows);
+  }
 }
 
 TEST(StreamKeysTest, LineEndsAreEnterOnce) {

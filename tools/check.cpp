@@ -221,10 +221,40 @@ void check_unreachable_contexts(const LoadedKb& loaded, Findings& out) {
 
 // --- the shape of the file --------------------------------------------------
 
-const KbLine* keyword_line_of(const LoadedKb& loaded, int topic) {
+const KbLine* topic_line(const LoadedKb& loaded, int topic, LineRole role) {
   for (const KbLine& line : loaded.lines)
-    if (line.role == LineRole::Keyword && line.topic == topic) return &line;
+    if (line.role == role && line.topic == topic) return &line;
   return nullptr;
+}
+
+constexpr const char* kBlankLineHint =
+    "an empty line is the context line of a new topic, not a separator; remove it";
+
+// The line that the loader read right after `line`, or null at the end.
+const KbLine* line_after(const LoadedKb& loaded, const KbLine& line) {
+  auto at = loaded.lines.begin() + (&line - loaded.lines.data()) + 1;
+  return at == loaded.lines.end() ? nullptr : &*at;
+}
+
+// The empty line at `line` stands where a topic's context or keyword is
+// read. When it is a stray separator, it pushes the record out of step by
+// one: the phrase lands on the count line, and the real count follows it.
+void check_stray_empty_line(const LoadedKb& loaded, const KbLine& line, Findings& out) {
+  const KbLine* keyword = topic_line(loaded, line.topic, LineRole::Keyword);
+  const KbLine* count = topic_line(loaded, line.topic, LineRole::ResponseCount);
+  if (!keyword || !count || count->text.empty() || begins_with_number(count->text)) return;
+  const KbLine* after = line_after(loaded, *count);
+  if (!after || !looks_like_count(after->text)) return;
+  if (line.role == LineRole::Context)
+    warning(out, line.line_number,
+            "an empty line starts a topic whose keyword is " + quoted(keyword->text) +
+                " and whose count line " + quoted(count->text) + " holds no number",
+            kBlankLineHint);
+  else
+    warning(out, line.line_number,
+            "an empty line is read as the keyword of a topic whose count line " +
+                quoted(count->text) + " holds no number",
+            "the keyword belongs right after the context line; remove the empty line");
 }
 
 void check_blank_line_topics(const LoadedKb& loaded, Findings& out) {
@@ -238,16 +268,23 @@ void check_blank_line_topics(const LoadedKb& loaded, Findings& out) {
       continue;
     }
     if (!line.text.empty()) continue;
-    const KbLine* keyword = keyword_line_of(loaded, line.topic);
+    const KbLine* keyword = topic_line(loaded, line.topic, LineRole::Keyword);
     if (!keyword) continue;
     if (keyword->text.empty())
       warning(out, line.line_number, "an empty line starts a topic whose keyword line is empty too",
-              "an empty line is the context line of a new topic, not a separator; remove it");
+              kBlankLineHint);
     else if (looks_like_count(keyword->text))
       warning(out, line.line_number,
               "an empty line starts a topic whose keyword is the count-like line " +
                   quoted(keyword->text),
-              "an empty line is the context line of a new topic, not a separator; remove it");
+              kBlankLineHint);
+    else
+      check_stray_empty_line(loaded, line, out);
+  }
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Keyword || !line.text.empty()) continue;
+    if (line.topic >= loaded.kb.topic_count || !loaded.kb.topics[line.topic].context) continue;
+    check_stray_empty_line(loaded, line, out);
   }
 }
 

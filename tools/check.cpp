@@ -64,6 +64,39 @@ int line_of_offset(std::string_view bytes, size_t offset) {
   return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
 }
 
+const KbLine* topic_line(const LoadedKb& loaded, int topic, LineRole role) {
+  for (const KbLine& line : loaded.lines)
+    if (line.role == role && line.topic == topic) return &line;
+  return nullptr;
+}
+
+// The line that the loader read right after `line`, or null at the end.
+const KbLine* line_after(const LoadedKb& loaded, const KbLine& line) {
+  auto at = loaded.lines.begin() + (&line - loaded.lines.data()) + 1;
+  return at == loaded.lines.end() ? nullptr : &*at;
+}
+
+// The line that the loader read right before `line`, or null at the start.
+const KbLine* line_before(const LoadedKb& loaded, const KbLine& line) {
+  return &line == loaded.lines.data() ? nullptr : &line - 1;
+}
+
+bool is_count_role(LineRole role) {
+  return role == LineRole::GreetingCount || role == LineRole::NoMatchCount ||
+         role == LineRole::ResponseCount;
+}
+
+bool is_counted_text(LineRole role) {
+  return role == LineRole::Greeting || role == LineRole::NoMatch || role == LineRole::Response;
+}
+
+// The count line of the counted block that `line` belongs to.
+int count_line_above(const LoadedKb& loaded, const KbLine& line) {
+  for (const KbLine* at = &line; at; at = line_before(loaded, *at))
+    if (is_count_role(at->role)) return at->line_number;
+  return 0;
+}
+
 // --- phrases ---------------------------------------------------------------
 
 struct Unfindable {
@@ -202,49 +235,60 @@ std::vector<std::string_view> reply_templates(const KnowledgeBase& kb) {
   return templates;
 }
 
+bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& templates) {
+  MatchProbe probe;
+  return std::any_of(templates.begin(), templates.end(),
+                     [&](std::string_view t) { return probe.context_admits(context, t); });
+}
+
+// A context line right after the last line of a counted block is most often
+// that block's last line, left out by a count one too few.
+std::string unreachable_context_hint(const LoadedKb& loaded, int topic) {
+  std::string hint =
+      "a context must begin the text of a greeting, no-match or response line as loaded";
+  const KbLine* context = topic_line(loaded, topic, LineRole::Context);
+  const KbLine* before = context ? line_before(loaded, *context) : nullptr;
+  if (!before || !is_counted_text(before->role) || before->text.empty()) return hint;
+  // Replies are written in sentences; a header or a phrase in capitals that
+  // lands here has another cause.
+  if (!has_small_letter(context->text) || equal_ignoring_case(trimmed(context->text), "NOMATCH"))
+    return hint;
+  return hint + "; if this line belongs to the block above, the count at line " +
+         std::to_string(count_line_above(loaded, *before)) + " is one too few";
+}
+
 void check_unreachable_contexts(const LoadedKb& loaded, Findings& out) {
   std::vector<std::string_view> templates = reply_templates(loaded.kb);
-  MatchProbe probe;
   for (int i = 0; i < loaded.kb.topic_count; ++i) {
     const Slot& context = loaded.kb.topics[i].context;
-    if (!context) continue;
-    bool reachable = std::any_of(templates.begin(), templates.end(), [&](std::string_view t) {
-      return probe.context_admits(context, t);
-    });
-    if (reachable) continue;
+    if (!context || begins_a_reply(context, templates)) continue;
     error(out, loaded.topics[i].context_line,
           "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +
               " begins no reply, so the topic never becomes eligible",
-          "a context must begin the text of a greeting, no-match or response line as loaded");
+          unreachable_context_hint(loaded, i));
   }
 }
 
 // --- the shape of the file --------------------------------------------------
 
-const KbLine* topic_line(const LoadedKb& loaded, int topic, LineRole role) {
-  for (const KbLine& line : loaded.lines)
-    if (line.role == role && line.topic == topic) return &line;
-  return nullptr;
-}
-
 constexpr const char* kBlankLineHint =
     "an empty line is the context line of a new topic, not a separator; remove it";
 
-// The line that the loader read right after `line`, or null at the end.
-const KbLine* line_after(const LoadedKb& loaded, const KbLine& line) {
-  auto at = loaded.lines.begin() + (&line - loaded.lines.data()) + 1;
-  return at == loaded.lines.end() ? nullptr : &*at;
-}
-
 // The empty line at `line` stands where a topic's context or keyword is
 // read. When it is a stray separator, it pushes the record out of step by
-// one: the phrase lands on the count line, and the real count follows it.
+// one: the phrase lands on the count line, and the real count follows it
+// after the attribute lines.
 void check_stray_empty_line(const LoadedKb& loaded, const KbLine& line, Findings& out) {
   const KbLine* keyword = topic_line(loaded, line.topic, LineRole::Keyword);
   const KbLine* count = topic_line(loaded, line.topic, LineRole::ResponseCount);
   if (!keyword || !count || count->text.empty() || begins_with_number(count->text)) return;
   const KbLine* after = line_after(loaded, *count);
+  while (after && !after->text.empty() && (after->text[0] == '*' || after->text[0] == ';'))
+    after = line_after(loaded, *after);  // the record's own attribute lines
   if (!after || !looks_like_count(after->text)) return;
+  const Slot& context = loaded.kb.topics[line.topic].context;
+  if (line.role == LineRole::Keyword && !begins_a_reply(context, reply_templates(loaded.kb)))
+    return;  // the record was out of step before this line
   if (line.role == LineRole::Context)
     warning(out, line.line_number,
             "an empty line starts a topic whose keyword is " + quoted(keyword->text) +
@@ -288,11 +332,6 @@ void check_blank_line_topics(const LoadedKb& loaded, Findings& out) {
   }
 }
 
-bool is_count_role(LineRole role) {
-  return role == LineRole::GreetingCount || role == LineRole::NoMatchCount ||
-         role == LineRole::ResponseCount;
-}
-
 void check_count_lines(const LoadedKb& loaded, Findings& out) {
   for (const KbLine& line : loaded.lines) {
     if (!is_count_role(line.role)) continue;
@@ -329,6 +368,65 @@ void check_alias_room(const LoadedKb& loaded, Findings& out) {
           "alias line " + std::to_string(kAliasCapacity + 1) + " of topic " +
               topic_name(loaded, line.topic) + " has no slot and is dropped",
           "a topic keeps at most " + std::to_string(kAliasCapacity) + " aliases");
+  }
+}
+
+// --- the lines a count takes in --------------------------------------------
+
+// What a line of a counted block is, for messages: "response 2 of topic
+// "PRINTER"", "greeting 1", "no-match reply 3".
+std::string counted_place(const LoadedKb& loaded, const KbLine& line) {
+  std::string place = std::to_string(line.slot + 1);
+  switch (line.role) {
+    case LineRole::Greeting:
+    case LineRole::GreetingComment:
+      return "greeting " + place;
+    case LineRole::NoMatch:
+    case LineRole::NoMatchComment:
+      return "no-match reply " + place;
+    default:
+      return "response " + place + " of topic " + topic_name(loaded, line.topic);
+  }
+}
+
+bool is_counted_comment(LineRole role) {
+  return role == LineRole::GreetingComment || role == LineRole::NoMatchComment ||
+         role == LineRole::ResponseComment;
+}
+
+// A topic without any response text is reported as such; the empty or
+// commented lines that make it so need no finding of their own.
+bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
+  return (line.role == LineRole::Response || line.role == LineRole::ResponseComment) &&
+         line.topic < loaded.kb.topic_count && !topic_has_responses(loaded.kb, line.topic);
+}
+
+// A comment among counted lines is one of them: it leaves its place without
+// text, and when the author did not count it, the block's last line spills
+// over into the next record.
+void check_counted_comments(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (!is_counted_comment(line.role) || in_silent_topic(loaded, line)) continue;
+    warning(out, line.line_number,
+            "comment line is counted as " + counted_place(loaded, line) + ", which gets no text",
+            "a comment among counted lines is one of them; move it above the count line");
+  }
+}
+
+// An empty line or a NOMATCH header that a count took in as a text: the
+// count above announces one line too many, and the next record is read one
+// line late.
+void check_swallowed_separators(const LoadedKb& loaded, Findings& out) {
+  int count_line = 0;
+  for (const KbLine& line : loaded.lines) {
+    if (is_count_role(line.role)) count_line = line.line_number;
+    if (!is_counted_text(line.role) || in_silent_topic(loaded, line)) continue;
+    if (!line.text.empty() && line.text != "NOMATCH") continue;
+    std::string what = line.text.empty() ? "an empty line" : "NOMATCH";
+    std::string gives = line.text.empty() ? ", an empty reply" : ", not as a no-match header";
+    warning(out, line.line_number, what + " is read as " + counted_place(loaded, line) + gives,
+            "if it is meant to start the next record, the count at line " +
+                std::to_string(count_line) + " is one too many");
   }
 }
 
@@ -516,6 +614,8 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   check_phrases(loaded, out);
   check_alias_room(loaded, out);
   check_attribute_lines(loaded, out);
+  check_counted_comments(loaded, out);
+  check_swallowed_separators(loaded, out);
   check_token_case(loaded, out);
   check_unanswering_topics(loaded, out);
   check_shadowing(loaded, out);

@@ -181,6 +181,40 @@ bool eligible_wherever(const Topic& earlier, const Topic& later) {
   return later.context && equal_ignoring_case(*earlier.context, *later.context);
 }
 
+// The line that holds `phrase`, a view into one of the topic's slots.
+int phrase_line(const LoadedKb& loaded, int topic, std::string_view phrase) {
+  const Topic& record = loaded.kb.topics[topic];
+  for (int slot = 0; slot < kAliasCapacity; ++slot) {
+    const Slot& alias = record.aliases[slot];
+    if (!alias || alias->data() != phrase.data()) continue;
+    for (const KbLine& line : loaded.lines)
+      if (line.role == LineRole::Alias && line.topic == topic && line.slot == slot)
+        return line.line_number;
+  }
+  return loaded.topics[topic].keyword_line;
+}
+
+// The empty phrase is found in every question: a topic without context that
+// has it takes every question that reaches it, so the no-match replies are
+// never given.
+void check_catch_all(const LoadedKb& loaded, Findings& out) {
+  const KnowledgeBase& kb = loaded.kb;
+  if (kb.nomatch_count <= 0) return;
+  for (int i = 0; i < kb.topic_count; ++i) {
+    const Topic& topic = kb.topics[i];
+    if (topic.context || !topic_has_responses(kb, i)) continue;
+    std::vector<std::string_view> phrases = findable_phrases(topic);
+    auto empty = std::find(phrases.begin(), phrases.end(), std::string_view());
+    if (empty == phrases.end()) continue;
+    warning(out, phrase_line(loaded, i, *empty),
+            "topic " + topic_name(loaded, i) +
+                " has the empty phrase, found in every question: it takes every question that "
+                "reaches it, and no no-match reply is ever given",
+            "give the phrase some text, or remove the line if it was not meant as a catch-all");
+    return;  // the topics after it are reported as never chosen
+  }
+}
+
 void check_shadowing(const LoadedKb& loaded, Findings& out) {
   const KnowledgeBase& kb = loaded.kb;
   std::vector<std::vector<std::string_view>> phrases(kb.topic_count);
@@ -193,11 +227,14 @@ void check_shadowing(const LoadedKb& loaded, Findings& out) {
       auto phrase = covering_phrase(phrases[earlier], phrases[later]);
       if (!phrase) continue;
       int earlier_line = loaded.topics[earlier].keyword_line;
+      int phrase_at = phrase_line(loaded, earlier, *phrase);
+      std::string where =
+          phrase_at == earlier_line ? "" : " (line " + std::to_string(phrase_at) + ")";
       error(out, loaded.topics[later].keyword_line,
             "topic " + topic_name(loaded, later) + " is never chosen: topic " +
                 topic_name(loaded, earlier) + " at line " + std::to_string(earlier_line) +
                 " comes first, is eligible wherever this one is, and its phrase " +
-                quoted(*phrase) + " occurs in every phrase of this one",
+                quoted(*phrase) + where + " occurs in every phrase of this one",
             "move this topic above line " + std::to_string(earlier_line) +
                 ", or give it a phrase that the earlier one's do not cover");
       break;
@@ -619,6 +656,7 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   check_token_case(loaded, out);
   check_unanswering_topics(loaded, out);
   check_shadowing(loaded, out);
+  check_catch_all(loaded, out);
   check_unreachable_contexts(loaded, out);
   check_cut_short_topic(loaded, out);
   check_past_capacity(loaded, out);

@@ -19,6 +19,8 @@ class Random15 {
 };
 
 // Maps a draw r (0-32767) to 0..n-1 in 32-bit arithmetic.
-inline int32_t scale_draw(int32_t n, int r) { return static_cast<int32_t>((int64_t{n} * r) / 32768); }
+inline int32_t scale_draw(int32_t n, int r) {
+  return static_cast<int32_t>((int64_t{n} * r) / 32768);
+}
 
 }  // namespace mirdlek

@@ -13,12 +13,12 @@
 
 namespace mirdlek {
 
-constexpr int kTopicCapacity = 800;     // topic records in the TopicTable
-constexpr int kAliasCapacity = 10;      // alias slots per topic
-constexpr int kResponseCapacity = 10;   // response slots per topic
-constexpr int kGreetingCapacity = 50;   // GreetingList slots
-constexpr int kNoMatchCapacity = 100;   // NoMatchList slots
-constexpr int kMaxStoredText = 998;     // longest text a loaded line can give
+constexpr int kTopicCapacity = 800;    // topic records in the TopicTable
+constexpr int kAliasCapacity = 10;     // alias slots per topic
+constexpr int kResponseCapacity = 10;  // response slots per topic
+constexpr int kGreetingCapacity = 50;  // GreetingList slots
+constexpr int kNoMatchCapacity = 100;  // NoMatchList slots
+constexpr int kMaxStoredText = 998;    // longest text a loaded line can give
 
 // Written over the first character of a response once it has been given.
 constexpr char used_marker = 1;
@@ -26,10 +26,10 @@ constexpr char used_marker = 1;
 using Slot = std::optional<std::string>;
 
 struct Topic {
-  Slot context;                                  // absent: always eligible
-  Slot keyword;                                  // present in every loaded topic; may be empty
-  std::array<Slot, kAliasCapacity> aliases;      // filled from slot 0 upward, no gaps
-  std::array<Slot, kResponseCapacity> responses; // slot i is line i of the response block
+  Slot context;                                   // absent: always eligible
+  Slot keyword;                                   // present in every loaded topic; may be empty
+  std::array<Slot, kAliasCapacity> aliases;       // filled from slot 0 upward, no gaps
+  std::array<Slot, kResponseCapacity> responses;  // slot i is line i of the response block
 };
 
 using TopicTable = std::vector<Topic>;  // kTopicCapacity records once created
@@ -46,6 +46,8 @@ struct KnowledgeBase {
 };
 
 // Gives `topics` its kTopicCapacity empty records. Throws std::bad_alloc.
-inline void create_topic_table(KnowledgeBase& kb) { kb.topics.assign(kTopicCapacity, Topic{}); }
+inline void create_topic_table(KnowledgeBase& kb) {
+  kb.topics.assign(kTopicCapacity, Topic{});
+}
 
 }  // namespace mirdlek

@@ -1,10 +1,9 @@
 #include "loaded_kb.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
-#include <sstream>
 
 #include "display.h"
 
@@ -104,14 +103,21 @@ LoadedKb load_kb_bytes(std::string bytes, int hour) {
 }
 
 std::optional<LoadedKb> load_kb_file(const std::string& path, int hour, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + escape_text(path);
+  // Read with stdio, whose errors come back as errno: a folder or an
+  // unreadable file then gets a reason instead of an exception from the
+  // stream library.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+  if (!file) {
+    error = "cannot open " + escape_text(path) + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + escape_text(path);
+  std::string bytes;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
+  if (std::ferror(file.get())) {
+    error = "cannot read " + escape_text(path) + ": " + std::strerror(errno);
     return std::nullopt;
   }
   return load_kb_bytes(std::move(bytes), hour);

@@ -105,7 +105,14 @@ status=0
 [[ $status == 2 ]] || e2e_fail "unknown command gave status $status"
 status=0
 "$MIRDLEK_KB" check missing.dat 2>err.txt || status=$?
-[[ $status == 2 ]] && grep -q 'cannot open missing.dat' err.txt || e2e_fail "missing file: $status $(cat err.txt)"
+[[ $status == 2 ]] && grep -q 'cannot open missing.dat: No such file' err.txt ||
+  e2e_fail "missing file: $status $(cat err.txt)"
+# A folder given for the file is refused with the reason, not a crash.
+mkdir -p folder.dat
+status=0
+"$MIRDLEK_KB" check folder.dat 2>err.txt || status=$?
+[[ $status == 2 ]] && grep -qx 'mirdlek-kb: cannot read folder.dat: Is a directory' err.txt ||
+  e2e_fail "folder: $status $(cat err.txt)"
 
 # keys: in a terminal, the bytes of each key and the codes the program reads.
 e2e_tmux kill-server

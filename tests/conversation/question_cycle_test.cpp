@@ -8,6 +8,7 @@
 
 #include "conversation/conversation_fixture.h"
 #include "conversation/startup.h"
+#include "support/worked_example.h"
 
 namespace mirdlek {
 namespace {
@@ -16,6 +17,7 @@ using test_support::ConsoleRun;
 using test_support::expected_log;
 using test_support::kNothingLeft;
 using test_support::kThankYou;
+using test_support::kWorkedExample;
 using test_support::question;
 using test_support::read_file;
 using test_support::reply;
@@ -76,25 +78,7 @@ class QuestionCycle : public ::testing::Test {
 
 TEST(QuestionCycleWorkedExample, ContextTopicAnswersRightAfterItsResponseAndNotOtherwise) {
   ScratchDir dir;
-  write_file("mirdlek.dat",
-             "; opening lines\n"
-             "2\n"
-             "Hello. How can I help you?\n"
-             "; second greeting still to come\n"
-             "NOMATCH\n"
-             "1\n"
-             "I am not sure I follow you.\n"
-             "\n"
-             "PRINTER\n"
-             "*ALIAS* \" PRINTS \"\n"
-             "; end of aliases\n"
-             "2\n"
-             "Is the printer switched on?\n"
-             "Is the cable plugged in?\n"
-             "Is the printer switched on?\n"
-             "YES\n"
-             "1\n"
-             "Then try printing a test page.\n");
+  write_file("mirdlek.dat", kWorkedExample);
   ConsoleRun run;
   run.backend.push_keys("yes\rWhere is the printer?\ryes\rit prints badly\ryes\r");
   EXPECT_THROW(start_up(run.session), RunEnded);

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/worked_example.h"
+
 namespace mirdlek {
 namespace {
+
+using test_support::kWorkedExample;
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
@@ -95,26 +99,6 @@ std::string summary(const KnowledgeBase& kb) {
   }
   return out;
 }
-
-const char* const kWorkedExample =
-    "; opening lines\n"
-    "2\n"
-    "Hello. How can I help you?\n"
-    "; second greeting still to come\n"
-    "NOMATCH\n"
-    "1\n"
-    "I am not sure I follow you.\n"
-    "\n"
-    "PRINTER\n"
-    "*ALIAS* \" PRINTS \"\n"
-    "; end of aliases\n"
-    "2\n"
-    "Is the printer switched on?\n"
-    "Is the cable plugged in?\n"
-    "Is the printer switched on?\n"
-    "YES\n"
-    "1\n"
-    "Then try printing a test page.\n";
 
 const char* const kWorkedExampleTables =
     "greetings 2 0'Hello. How can I help you?'\n"

@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
+
 namespace mirdlek {
 namespace {
 
+using test_support::trimmed_row;
+
 void put_all(Screen& screen, std::string_view text) {
   for (char c : text) screen.put(static_cast<unsigned char>(c));
-}
-
-std::string trimmed_row(const Screen& screen, int row) {
-  std::string text = screen.row_text(row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 struct WindowCase {

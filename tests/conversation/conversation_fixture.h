@@ -21,6 +21,7 @@
 #include "conversation/log.h"
 #include "conversation/session.h"
 #include "conversation/state.h"
+#include "support/screen_text.h"
 
 namespace mirdlek::test_support {
 
@@ -67,17 +68,8 @@ struct ConsoleRun {
   ConversationLog log;
   Session session{*state, console, log};
 
-  // Row text without its trailing blanks.
-  std::string row(int number) const {
-    std::string text = console.screen().row_text(number);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
-  // The whole screen, one line per row, trailing blanks and rows dropped.
-  std::string screen_text() const {
-    std::string text;
-    for (int r = 1; r <= kScreenRows; ++r) text += row(r) + "\n";
-    return text.erase(text.find_last_not_of('\n') + 1);
-  }
+  std::string row(int number) const { return trimmed_row(console.screen(), number); }
+  std::string screen_text() const { return test_support::screen_text(console.screen()); }
 };
 
 // The log's bytes for a run's header and entries.

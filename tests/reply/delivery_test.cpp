@@ -18,6 +18,7 @@
 #include "conversation/log.h"
 #include "conversation/session.h"
 #include "conversation/state.h"
+#include "support/screen_text.h"
 
 namespace mirdlek {
 namespace {
@@ -116,15 +117,7 @@ struct Delivery {
     console.set_trace(&trace);
   }
 
-  std::string row(int number) const {
-    std::string text = console.screen().row_text(number);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
-  std::string screen_text() const {
-    std::string text;
-    for (int r = 1; r <= kScreenRows; ++r) text += row(r) + "\n";
-    return text.erase(text.find_last_not_of('\n') + 1);
-  }
+  std::string screen_text() const { return test_support::screen_text(console.screen()); }
   std::string logged() const { return read_file(log_path); }
 
   MemoryBackend backend;

@@ -150,6 +150,34 @@ void check_phrases(const LoadedKb& loaded, Findings& out) {
   }
 }
 
+// The raw phrase of a keyword or alias line, before the quote rule.
+std::string_view written_phrase(const KbLine& line) {
+  std::string_view text = line.text;
+  if (line.role == LineRole::Alias) text.remove_prefix(std::min<size_t>(text.size(), 8));
+  return text;
+}
+
+// The quote rule keeps leading quotes out and ends the phrase at the next
+// quote; whatever stands after that quote is silently dropped.
+void check_dropped_after_quote(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Keyword && line.role != LineRole::Alias) continue;
+    std::string_view written = written_phrase(line);
+    size_t start = written.find_first_not_of('"');
+    size_t close = start == std::string_view::npos ? start : written.find('"', start);
+    if (close == std::string_view::npos) continue;
+    std::string_view dropped = written.substr(close + 1);
+    if (dropped.find_first_not_of("\" \t") == std::string_view::npos) continue;
+    std::string kept(written.substr(start, close - start));
+    warning(out, line.line_number,
+            std::string(line.role == LineRole::Keyword ? "keyword" : "alias") + " line " +
+                quoted(line.text) + " keeps only " + quoted(kept) + "; " + quoted(dropped) +
+                " after the quote is dropped",
+            "a phrase ends at its first quote after the leading ones; put the whole phrase "
+            "between one pair of quotes");
+  }
+}
+
 // The phrases of a topic that can occur in an upper-cased question.
 std::vector<std::string_view> findable_phrases(const Topic& topic) {
   std::vector<std::string_view> phrases;
@@ -649,6 +677,7 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   check_nomatch_headers(loaded, out);
   check_blank_line_topics(loaded, out);
   check_phrases(loaded, out);
+  check_dropped_after_quote(loaded, out);
   check_alias_room(loaded, out);
   check_attribute_lines(loaded, out);
   check_counted_comments(loaded, out);

@@ -28,17 +28,23 @@ using test_support::write_file;
 // reply exactly as written.
 constexpr int kQuietDraw = 16384;
 
+// What start-up would have done before the cycle: the agent's name set and
+// the log open in the scratch directory.
+void name_the_agent_and_log(ConsoleRun& run) {
+  run.state->agent_name = "EXPERT";
+  run.log.log_open("mirdlek.log", MemoryBackend::default_start().date,
+                   MemoryBackend::default_start().time);
+}
+
 // A conversation on the in-memory console over a knowledge base built in
 // place, logged to mirdlek.log in a scratch directory.
 class QuestionCycle : public ::testing::Test {
  protected:
   QuestionCycle() {
-    state().agent_name = "EXPERT";
+    name_the_agent_and_log(run);
     state().typing_delay = kTypingDelayMs;
     state().typo_rarity = kTypoRarity;
     create_topic_table(kb());
-    run.log.log_open("mirdlek.log", MemoryBackend::default_start().date,
-                     MemoryBackend::default_start().time);
     run.console.set_random_source([] { return kQuietDraw; });
   }
 
@@ -180,9 +186,7 @@ TEST(QuestionCycleNoMatch, SkipsAbsentSlotsAndReadsNoSlotPastTheDeclaredCountOrT
     SCOPED_TRACE(c.count);
     ScratchDir dir;
     ConsoleRun run;
-    run.state->agent_name = "EXPERT";
-    run.log.log_open("mirdlek.log", MemoryBackend::default_start().date,
-                     MemoryBackend::default_start().time);
+    name_the_agent_and_log(run);
     run.console.set_random_source([] { return kQuietDraw; });
     KnowledgeBase& kb = run.state->kb;
     kb.greeting_count = 1;
@@ -231,9 +235,7 @@ TEST_F(QuestionCycle, OnlyAWholeFarewellWordEndsTheRun) {
     SCOPED_TRACE(c.typed);
     ScratchDir dir;
     ConsoleRun run;
-    run.state->agent_name = "EXPERT";
-    run.log.log_open("mirdlek.log", MemoryBackend::default_start().date,
-                     MemoryBackend::default_start().time);
+    name_the_agent_and_log(run);
     run.console.set_random_source([] { return kQuietDraw; });
     run.state->kb.greeting_count = 1;
     run.state->kb.greetings[0] = "Hi.";
@@ -275,9 +277,7 @@ TEST_F(QuestionCycle, GreetsWithTheSlotOfTheFirstDraw) {
     SCOPED_TRACE(c.count);
     ScratchDir dir;
     ConsoleRun run;
-    run.state->agent_name = "EXPERT";
-    run.log.log_open("mirdlek.log", MemoryBackend::default_start().date,
-                     MemoryBackend::default_start().time);
+    name_the_agent_and_log(run);
     if (c.first_draw) {
       int draws = 0;
       run.console.set_random_source(

@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -554,6 +555,51 @@ const TokenSpelling* miscased_token(std::string_view candidate) {
   return nullptr;
 }
 
+// The number of single-letter edits (insert, delete, replace, or swap of
+// neighbours) that turn `a` into `b`.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The token that a word between asterisks is a slip of the keys away from,
+// or null. A long token may be two edits away; a short one only by two
+// letters swapped, since *TEXT* or *ROSE* are as likely meant as written.
+const char* misspelt_token(std::string_view candidate) {
+  static constexpr const char* kAnyCase[] = {"*LF*", "*BYE*", "*DELAY*"};
+  std::string word = search_text_of(candidate.substr(1, candidate.size() - 2));
+  auto near = [&word](const char* token) {
+    std::string name = search_text_of(std::string_view(token).substr(1, std::strlen(token) - 2));
+    size_t distance = edit_distance(word, name);
+    if (distance == 0) return false;
+    if (name.size() >= 5) return distance <= 2;
+    std::string sorted_word = word, sorted_name = name;
+    std::sort(sorted_word.begin(), sorted_word.end());
+    std::sort(sorted_name.begin(), sorted_name.end());
+    return distance == 1 && sorted_word == sorted_name;
+  };
+  // Of the near tokens, the one closest in letter case too.
+  const char* best = nullptr;
+  size_t best_distance = 0;
+  auto consider = [&](const char* token) {
+    if (!near(token)) return;
+    size_t distance = edit_distance(candidate, token);
+    if (!best || distance < best_distance) best = token, best_distance = distance;
+  };
+  for (const char* token : kTokens) consider(token);
+  for (const char* token : kAnyCase) consider(token);
+  return best;
+}
+
 bool is_template_role(LineRole role) {
   return role == LineRole::Greeting || role == LineRole::NoMatch || role == LineRole::Response;
 }
@@ -576,6 +622,9 @@ void check_token_case(const LoadedKb& loaded, Findings& out) {
         warning(out, line.line_number,
                 quoted(candidate) + " is not a token in this letter case and is shown as typed",
                 std::string("the token is written ") + token->spellings);
+      else if (const char* meant = misspelt_token(candidate))
+        warning(out, line.line_number, quoted(candidate) + " is not a token and is shown as typed",
+                std::string("did you mean ") + meant + "?");
       open = close - 1;  // the closing asterisk may open the next token
     }
   }

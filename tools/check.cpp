@@ -496,6 +496,20 @@ void check_swallowed_separators(const LoadedKb& loaded, Findings& out) {
   }
 }
 
+// A ";?" line that belongs to no topic is skipped by check as by the
+// program, so the example it gives is never tried.
+void check_stray_samples(const LoadedKb& loaded, Findings& out) {
+  std::vector<int> asked;
+  for (const SampleQuestion& sample : find_sample_questions(loaded)) asked.push_back(sample.line);
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Comment || !std::string_view(line.text).starts_with(";?")) continue;
+    if (std::find(asked.begin(), asked.end(), line.line_number) != asked.end()) continue;
+    warning(out, line.line_number,
+            "sample question " + quoted(line.text) + " stands outside a topic and is never asked",
+            "put it after the topic's context line or among its attribute lines");
+  }
+}
+
 // "*ALIAS*" in another letter case, or without its blank: an ignored line.
 bool looks_like_alias(std::string_view text) {
   if (text.empty() || text[0] != '*') return false;
@@ -730,6 +744,7 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   check_alias_room(loaded, out);
   check_attribute_lines(loaded, out);
   check_counted_comments(loaded, out);
+  check_stray_samples(loaded, out);
   check_swallowed_separators(loaded, out);
   check_token_case(loaded, out);
   check_unanswering_topics(loaded, out);

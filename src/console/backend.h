@@ -8,12 +8,15 @@
 
 namespace mirdlek {
 
+// One key as a backend reads it: a byte, an extended key, or the end of input.
 struct Key {
   enum class Kind { Byte, Extended, End };
   Kind kind = Kind::End;
   int code = 0;  // Byte: 1-255; Extended: its scan code (71 Home, 75 Left, ...)
 };
 
+// The console's edge: everything that touches a real terminal, a stream or
+// the clock sits behind this, so the conversation runs unchanged in tests.
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
@@ -23,13 +26,16 @@ class ConsoleBackend {
     (void)c;
     (void)from_stdout;
   }
+  // The bell, which the screen model cannot show.
   virtual void bell() {}
   // Brings the display up to date with the model. Called before every
   // wait and key read, so each change is seen before the program pauses.
   virtual void present(Screen& screen) = 0;
   // Waits for the next key without echo. Kind::End when input has ended.
   virtual Key next_key() = 0;
+  // Sleeps, never spins; a backend may be woken early by a signal.
   virtual void sleep_ms(int ms) = 0;
+  // The local wall clock.
   virtual LocalTime now() = 0;
   // Called once as the run ends: the last screen stays, the display restored.
   virtual void finish(Screen& screen) { present(screen); }

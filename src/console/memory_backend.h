@@ -42,11 +42,11 @@ class MemoryBackend : public ConsoleBackend {
   const std::string& output() const { return output_; }  // every code written, in order
 
  private:
-  LocalTime start_;
-  std::deque<Key> keys_;
-  int64_t elapsed_ms_ = 0;
-  int reading_cost_ms_ = 0;
-  std::vector<int> sleeps_;
+  LocalTime start_;          // the virtual clock at elapsed 0
+  std::deque<Key> keys_;     // still to be read
+  int64_t elapsed_ms_ = 0;   // moved on by sleeps and clock readings
+  int reading_cost_ms_ = 0;  // added by each clock reading
+  std::vector<int> sleeps_;  // every sleep asked for, in order
   int bells_ = 0;
   int presents_ = 0;
   std::string output_;

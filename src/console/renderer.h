@@ -39,6 +39,7 @@ class Renderer {
   int view_offset() const { return offset_; }
 
  private:
+  // The colours the terminal draws with.
   struct Pen {
     int fg, bg;
   };
@@ -66,18 +67,18 @@ class Renderer {
   void set_pen(int fg, int bg);
   void set_pen_for(const Cell& cell);
 
-  int columns_, rows_;
-  bool bce_;
-  std::vector<Cell> shadow_;
-  int offset_ = 0;
-  bool full_redraw_ = true;
-  bool cursor_known_ = false;
-  int cursor_column_ = 1, cursor_row_ = 1;
-  bool pen_known_ = false;
-  Pen pen_{0, 0};
-  int pending_bells_ = 0;
-  const Screen* screen_ = nullptr;  // the model of the update in progress
-  std::string out_;
+  int columns_, rows_;                      // the terminal's size
+  bool bce_;                                // erasing fills with the current background
+  std::vector<Cell> shadow_;                // what the terminal shows, view row by view row
+  int offset_ = 0;                          // model rows above the terminal's first row
+  bool full_redraw_ = true;                 // the next update clears and redraws everything
+  bool cursor_known_ = false;               // whether cursor_column_/row_ hold
+  int cursor_column_ = 1, cursor_row_ = 1;  // the terminal's cursor, 1-based
+  bool pen_known_ = false;                  // whether pen_ holds
+  Pen pen_{0, 0};                           // the terminal's colours
+  int pending_bells_ = 0;                   // rung with the next update
+  const Screen* screen_ = nullptr;          // the model of the update in progress
+  std::string out_;                         // the bytes of the update in progress
 };
 
 }  // namespace mirdlek

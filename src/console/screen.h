@@ -14,6 +14,7 @@ namespace mirdlek {
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
+// The palette colours the program names.
 constexpr uint8_t kBlue = 1;
 constexpr uint8_t kLightGrey = 7;
 
@@ -24,7 +25,7 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// Inclusive screen coordinates, 1-based.
+// A window: inclusive screen coordinates, 1-based.
 struct Rect {
   int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;
   bool operator==(const Rect&) const = default;
@@ -32,12 +33,15 @@ struct Rect {
 
 class Screen {
  public:
+  // All blanks in light grey on black, the window the whole screen, and
+  // everything marked changed so that the first present shows it.
   Screen();
 
   // An invalid rectangle is ignored; otherwise the cursor goes to its top left.
   void set_window(int left, int top, int right, int bottom);
   // Blanks in the current colours; cursor to 1,1 of the window.
   void clear_window();
+  // Colours for the cells drawn from now on; only the low four bits count.
   void set_text_colour(int c) { fg_ = static_cast<uint8_t>(c & 15); }
   void set_background_colour(int c) { bg_ = static_cast<uint8_t>(c & 15); }
 
@@ -53,6 +57,7 @@ class Screen {
   // A position outside the window is ignored.
   void goto_xy(int x, int y);
 
+  // The active window and the colours drawing uses.
   const Rect& window() const { return window_; }
   uint8_t text_colour() const { return fg_; }
   uint8_t background_colour() const { return bg_; }
@@ -71,8 +76,6 @@ class Screen {
     bool any = false;
   };
   Changes take_changes();
-  // Marks everything changed, as after the terminal lost its contents.
-  void touch_all() { changes_.any = true; }
 
  private:
   static int index(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
@@ -82,11 +85,11 @@ class Screen {
   int width() const { return window_.right - window_.left + 1; }
   int height() const { return window_.bottom - window_.top + 1; }
 
-  std::array<Cell, kScreenColumns * kScreenRows> cells_;
+  std::array<Cell, kScreenColumns * kScreenRows> cells_;  // row by row
   Rect window_;
-  int cx_ = 1, cy_ = 1;
-  uint8_t fg_ = kLightGrey, bg_ = 0;
-  Changes changes_;
+  int cx_ = 1, cy_ = 1;               // cursor, window-relative
+  uint8_t fg_ = kLightGrey, bg_ = 0;  // colours for the next drawn cell
+  Changes changes_;                   // since the last take_changes()
 };
 
 }  // namespace mirdlek

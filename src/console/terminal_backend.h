@@ -1,8 +1,9 @@
 // The backend of a real run: standard input and output, each either a
 // terminal or a plain stream. A terminal input is read raw through the key
 // decoder; a terminal output shows the screen model through the renderer;
-// a plain stream prints it as a teletype would (stream_io.h). Waits sleep in poll() on the input
-// and a signal pipe, so signals interrupt them and nothing spins.
+// a plain stream prints it as a teletype would (stream_io.h). Waits sleep in
+// poll() on the input and a signal pipe, so signals interrupt them and
+// nothing spins.
 #pragma once
 
 #include <deque>
@@ -20,6 +21,8 @@ namespace mirdlek {
 
 class TerminalBackend : public ConsoleBackend {
  public:
+  // Reads and writes the two descriptors; a terminal among them is in raw
+  // mode until finish() or destruction.
   TerminalBackend(int input_fd, int output_fd);
   ~TerminalBackend() override;
 
@@ -30,6 +33,7 @@ class TerminalBackend : public ConsoleBackend {
   LocalTime now() override;
   void finish(Screen& screen) override;
 
+  // Which of the two ends is a terminal rather than a plain stream.
   bool input_is_terminal() const { return decoder_ != nullptr; }
   bool output_is_terminal() const { return renderer_.has_value(); }
 
@@ -45,16 +49,16 @@ class TerminalBackend : public ConsoleBackend {
   std::pair<int, int> terminal_size() const;
 
   int input_fd_, output_fd_;
-  std::unique_ptr<TerminalMode> input_mode_;
+  std::unique_ptr<TerminalMode> input_mode_;   // when input is a terminal
   std::unique_ptr<TerminalMode> output_mode_;  // when output is another terminal
-  std::unique_ptr<KeyDecoder> decoder_;
-  StreamKeys stream_keys_;
-  std::optional<Renderer> renderer_;
-  StreamPrinter stream_printer_;
-  std::deque<Key> keys_;
-  bool input_ended_ = false;
-  bool output_gone_ = false;
-  bool finished_ = false;
+  std::unique_ptr<KeyDecoder> decoder_;        // terminal input only
+  StreamKeys stream_keys_;                     // plain input only
+  std::optional<Renderer> renderer_;           // terminal output only
+  StreamPrinter stream_printer_;               // plain output only
+  std::deque<Key> keys_;                       // decoded and not yet read
+  bool input_ended_ = false;  // the input ended or failed; queued keys are read first
+  bool output_gone_ = false;  // a write failed: nothing more is written
+  bool finished_ = false;     // finish() has handed the terminal back
   Screen* screen_ = nullptr;  // the model last shown, redrawn after a resize or a resumption
 };
 

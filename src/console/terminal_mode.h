@@ -29,8 +29,8 @@ class TerminalMode {
 
  private:
   int fd_;
-  termios found_;
-  bool raw_ = false;
+  termios found_;     // the modes at start, put back by restore()
+  bool raw_ = false;  // whether raw modes are in force
 };
 
 }  // namespace mirdlek

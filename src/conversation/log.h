@@ -23,9 +23,11 @@ class ConversationLog {
   // header. False when it cannot be opened: the log then stays closed and
   // every later call writes nothing.
   bool log_open(const std::string& path, const Date& date, const ClockTime& time);
+  // Appends one entry each, in the forms the *_entry functions give.
   void log_question(std::string_view question);
   void log_reply(std::string_view agent_name, std::string_view reply);
   bool is_open() const { return fd_ >= 0; }
+  // Closes the file; nothing is written until it is opened again.
   void close();
 
   // The bytes an entry is stored as: every line feed becomes CR LF.
@@ -35,7 +37,7 @@ class ConversationLog {
 
  private:
   void write_entry(const std::string& bytes);
-  int fd_ = -1;
+  int fd_ = -1;  // the open log, -1 while closed
 };
 
 }  // namespace mirdlek

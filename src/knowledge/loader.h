@@ -47,13 +47,13 @@ class KbReader {
  private:
   bool fill();
   std::FILE* file_;
-  int line_number_ = 0;
-  int next_line_number_ = 1;
-  bool ended_ = false;   // Ctrl-Z, end of file or read error seen
-  bool failed_ = false;  // a read error
-  char buffer_[1 << 16];
-  size_t chunk_size_ = sizeof buffer_;
-  size_t pos_ = 0, len_ = 0;
+  int line_number_ = 0;                 // where the last line read began
+  int next_line_number_ = 1;            // where the next line begins
+  bool ended_ = false;                  // Ctrl-Z, end of file or read error seen
+  bool failed_ = false;                 // a read error
+  char buffer_[1 << 16];                // bytes read ahead of the lines given
+  size_t chunk_size_ = sizeof buffer_;  // bytes asked for by each fread
+  size_t pos_ = 0, len_ = 0;            // the unread part of buffer_
 };
 
 // The number on a count line, as a signed 16-bit count: white space, one

@@ -1,6 +1,6 @@
 // The two ways the program ends itself. Both end the run with exit status
 // 0; the log is flushed and closed and the terminal restored as the
-// RunEnded they throw unwinds to the program's entry.
+// RunEnded they throw unwinds to run_consultant.
 #pragma once
 
 #include "console/console.h"

@@ -13,7 +13,16 @@ FIXTURES=$(cd "$(dirname "$0")/fixtures" && pwd)
 # the permissions of the folders above the build.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirdlek-files.XXXXXX")
 chmod 755 "$scratch"
-trap 'e2e_cleanup; chmod -R u+rwx "$scratch"; rm -rf "$scratch"' EXIT
+remove_scratch() {
+  e2e_cleanup
+  chmod -R u+rwx "$scratch"
+  rm -rf "$scratch"
+}
+# e2e_setup sets its own cleanup on exit; the scratch folder goes with it.
+setup() {
+  e2e_setup "$1"
+  trap remove_scratch EXIT
+}
 cp "$MIRDLEK" "$scratch/mirdlek"
 as_user=()
 if (($(id -u) == 0)); then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
@@ -27,7 +36,7 @@ start_in() {
 
 listing() { ls -la --time-style=full-iso "$1"; }
 
-e2e_setup reliability_read_only
+setup reliability_read_only
 folder=$scratch/read_only
 mkdir "$folder"
 cp "$FIXTURES/farewell.dat" "$folder/mirdlek.dat"
@@ -46,7 +55,7 @@ listing "$folder" >after
 e2e_expect_file_equals after before
 e2e_cleanup
 
-e2e_setup reliability_unreadable
+setup reliability_unreadable
 folder=$scratch/unreadable
 mkdir "$folder"
 chmod 777 "$folder"
@@ -62,7 +71,7 @@ e2e_cleanup
 
 # A knowledge base of some 30 MB, most of it one no-match block, takes long
 # enough to load for the file to be emptied or replaced in the middle.
-e2e_setup reliability_replaced
+setup reliability_replaced
 long_line=$(printf 'x%.0s' {1..900})
 {
   printf '1\nHi.\nNOMATCH\n32767\n'

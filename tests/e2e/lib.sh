@@ -8,9 +8,10 @@
 #   e2e_setup NAME            fresh work dir $E2E_DIR (= $WORK_ROOT/NAME), private
 #                             tmux socket, cleanup on exit; cd's into $E2E_DIR
 #   e2e_kb LINE...            writes the lines as mirdlek.dat in the work dir
-#   e2e_start [COLS ROWS]     runs $MIRDLEK in the work dir (80x25 by default) under
-#                             faketime -f "$E2E_FAKETIME"; on exit the pane stays,
-#                             and the files stty.before, stty.after and status appear
+#   e2e_start [COLS ROWS]     runs $MIRDLEK in the work dir (80x25 by default) with
+#                             faketime's variables for "$E2E_FAKETIME" in its
+#                             environment; on exit the pane stays, and the files
+#                             stty.before, stty.after and status appear
 #   e2e_start_direct [COLS ROWS]
 #                             the same, but faketime's variables are put in the
 #                             program's environment (no wrapper process), so a
@@ -59,6 +60,21 @@ e2e_setup() {
   mkdir -p "$E2E_DIR"
   trap e2e_cleanup EXIT
   cd "$E2E_DIR" || exit 1
+  e2e_clear_stale_faketime
+}
+
+# The faketime wrapper keeps a semaphore and a shared-memory segment named
+# after its pid in /dev/shm and removes them when it exits normally. One
+# that was killed (a pane closed under it) leaves them behind, and a later
+# wrapper that gets the same pid back refuses to start ("sem_open: File
+# exists"). Remove those whose process is gone.
+e2e_clear_stale_faketime() {
+  local entry pid
+  for entry in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+    [[ -e $entry ]] || continue
+    pid=${entry##*_}
+    kill -0 "$pid" 2>/dev/null || rm -f "$entry"
+  done
 }
 
 e2e_cleanup() {
@@ -102,8 +118,12 @@ e2e_open_pane() {
     e2e_fail "tmux could not start"
 }
 
+# The program runs with faketime's variables in its own environment rather
+# than under the wrapper, so that closing the pane leaves nothing behind.
 e2e_start() {
-  e2e_write_runner faketime -f "$E2E_FAKETIME" "$MIRDLEK"
+  local vars=()
+  mapfile -t vars < <(e2e_faketime_env)
+  e2e_write_runner env "${vars[@]}" "$MIRDLEK"
   e2e_open_pane "${1:-80}" "${2:-25}" "bash $(printf %q "$E2E_DIR/run.sh")"
 }
 

@@ -244,6 +244,33 @@ void check_catch_all(const LoadedKb& loaded, Findings& out) {
   }
 }
 
+bool has_catch_all(const KnowledgeBase& kb) {
+  for (int i = 0; i < kb.topic_count; ++i) {
+    const Topic& topic = kb.topics[i];
+    if (topic.context || !topic_has_responses(kb, i)) continue;
+    std::vector<std::string_view> phrases = findable_phrases(topic);
+    if (std::find(phrases.begin(), phrases.end(), std::string_view()) != phrases.end()) return true;
+  }
+  return false;
+}
+
+// Without a no-match reply, the first question that no topic takes ends
+// the conversation at once.
+void check_nomatch_replies(const LoadedKb& loaded, Findings& out) {
+  const KnowledgeBase& kb = loaded.kb;
+  for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
+    if (kb.nomatches[i]) return;
+  if (has_catch_all(kb)) return;
+  int line = 1;
+  for (const KbLine& read : loaded.lines)
+    if (read.role == LineRole::NoMatchCount || (line == 1 && read.role == LineRole::GreetingCount))
+      line = read.line_number;
+  warning(out, line,
+          "there is no no-match reply: the first question that no topic takes ends the "
+          "conversation",
+          "add a NOMATCH line, a count and that many replies");
+}
+
 void check_shadowing(const LoadedKb& loaded, Findings& out) {
   const KnowledgeBase& kb = loaded.kb;
   std::vector<std::vector<std::string_view>> phrases(kb.topic_count);
@@ -750,6 +777,7 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   check_unanswering_topics(loaded, out);
   check_shadowing(loaded, out);
   check_catch_all(loaded, out);
+  check_nomatch_replies(loaded, out);
   check_unreachable_contexts(loaded, out);
   check_cut_short_topic(loaded, out);
   check_past_capacity(loaded, out);

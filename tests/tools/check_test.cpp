@@ -62,19 +62,46 @@ TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
 TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
   // The context rule compares all but the last character of a template that
   // is one longer than the context: "Is it on?!" lets "Is it on?" in.
-  LoadedKb loaded = testing::load_lines(
-      {"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES", "1", "Good."});
+  LoadedKb loaded =
+      testing::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES", "1",
+                           "Good.", "NOMATCH", "1", "Sorry?"});
   EXPECT_EQ(report("f.dat", loaded), std::vector<std::string>{});
 }
 
 TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
   LoadedKb loaded =
       testing::load_lines({"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1",
-                           "Me.", "Help.", "HELP ME NOW", "1", "Now."});
+                           "Me.", "Help.", "HELP ME NOW", "1", "Now.", "NOMATCH", "1", "Sorry?"});
   std::vector<Diagnostic> findings = check_kb(loaded);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);
   EXPECT_TRUE(testing::contains(findings[0].message, "topic \"HELP\" at line 4"));
+}
+
+TEST(CheckNoMatch, NoReplyToFallBackOnIsReportedUnlessATopicTakesEveryQuestion) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int warned_line;  // 0: no warning
+  };
+  const Case cases[] = {
+      {"no block", {"1", "Hello.", "", "PRINTER", "1", "Is it on?"}, 1},
+      {"only a comment", {"1", "Hello.", "NOMATCH", "1", "; later", "", "PRINTER", "1", "On?"}, 4},
+      {"a reply", {"1", "Hello.", "NOMATCH", "1", "Sorry?", "", "PRINTER", "1", "On?"}, 0},
+      {"a catch-all topic",
+       {"1", "Hello.", "", "PRINTER", "1", "On?", "", "\"\"", "1", "Go on."},
+       0},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::string& line : c.lines) text += line + "\n";
+    std::vector<Diagnostic> findings = check_kb(load_kb_bytes(text, 9));
+    auto warned = std::find_if(findings.begin(), findings.end(), [](const Diagnostic& d) {
+      return d.message.find("no no-match reply") != std::string::npos;
+    });
+    int warned_line = warned == findings.end() ? 0 : warned->line;
+    EXPECT_EQ(warned_line, c.warned_line) << c.name;
+  }
 }
 
 }  // namespace

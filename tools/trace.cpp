@@ -111,7 +111,11 @@ class Tracer {
     int end = chosen ? *chosen : state_->kb.topic_count;
     for (int i = 0; i < end; ++i) {
       auto reason = probe_.why_passed_over(state_->kb, i, state_->last_template, search);
-      note("  passed over " + topic_at(i) + ": " + (reason ? describe(*reason) : "?"));
+      std::string why = reason ? describe(*reason) : "?";
+      // Name the context, so that it can be set beside the reply above.
+      const Slot& context = state_->kb.topics[i].context;
+      if (reason == PassReason::Context && context) why += ": " + quoted(*context);
+      note("  passed over " + topic_at(i) + ": " + why);
     }
   }
 

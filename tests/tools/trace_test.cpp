@@ -121,7 +121,8 @@ TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
   EXPECT_TRUE(
       contains(out,
                "  passed over topic 0 \"PRINTER\" (line 8): no phrase found in the question\n"
-               "  passed over topic 1 \"YES\" (line 14): context does not fit the previous reply\n"
+               "  passed over topic 1 \"YES\" (line 14): context does not fit the previous reply: "
+               "\"Is the *keyword* switched on?\"\n"
                "  passed over topic 2 \"GOODBYE\" (line 18): no phrase found in the question\n"
                "  passed over topic 3 \"HELLO\" (line 22): no response text\n"
                "  no topic: no-match slot 0"));

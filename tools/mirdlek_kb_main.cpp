@@ -1,6 +1,8 @@
 // mirdlek-kb: tools for knowledge-base authors. They load the file with the
 // program's own loader and answer with its own matcher, so what they report
 // is what the program will do.
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -153,6 +155,9 @@ int run_command(const Arguments& args) {
     return 0;
   }
   if (args.command == "trace") {
+    // Typed at a terminal, trace would otherwise sit silent, seemingly hung.
+    if (isatty(STDIN_FILENO))
+      std::cerr << "mirdlek-kb: type the questions, one a line; Ctrl-D ends\n";
     mirdlek::TraceOptions options;
     options.why = args.why;
     options.log_entries = args.log;

@@ -130,4 +130,17 @@ e2e_expect_status 0
 e2e_expect_stty_restored
 e2e_expect_screen_contains 'extended 75 (Left)'
 
+# trace at a terminal says it waits for questions, then answers each one.
+e2e_tmux kill-server
+rm -f status
+e2e_write_runner "$MIRDLEK_KB" trace --time 09:05
+e2e_open_pane 80 25 "bash $(printf %q "$E2E_DIR/run.sh")"
+e2e_wait_for 'type the questions, one a line; Ctrl-D ends'
+e2e_type 'where is my printer'
+e2e_keys Enter
+e2e_wait_for 'EXPERT> Is the printer switched on?'
+e2e_keys C-d
+e2e_wait_exit 10
+e2e_expect_status 0
+
 e2e_pass

@@ -34,11 +34,8 @@
 #include "console/key_decoder.h"
 #include "console/memory_backend.h"
 #include "console/renderer.h"
-#include "console/run_end.h"
 #include "console/stream_io.h"
-#include "conversation/log.h"
-#include "conversation/session.h"
-#include "conversation/shutdown.h"
+#include "conversation/run.h"
 #include "conversation/startup.h"
 #include "conversation/state.h"
 
@@ -179,20 +176,7 @@ void run_program(std::string_view terminal_bytes) {
   auto state = std::make_unique<Conversation>();
   CheckingBackend backend(*state);
   push_terminal_bytes(terminal_bytes, backend);
-  mirdlek::Console console(backend);
-  mirdlek::ConversationLog log;
-  mirdlek::Session session{*state, console, log};
-  try {
-    mirdlek::start_up(session);
-  } catch (const mirdlek::RunEnded&) {
-  } catch (const std::bad_alloc&) {
-    try {
-      mirdlek::fail_out_of_memory(console);
-    } catch (const mirdlek::RunEnded&) {
-    }
-  }
-  log.close();
-  backend.finish(console.screen());
+  mirdlek::run_consultant(backend, *state);
 }
 
 }  // namespace

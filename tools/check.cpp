@@ -537,6 +537,24 @@ void check_stray_samples(const LoadedKb& loaded, Findings& out) {
   }
 }
 
+// A count one too many that takes in the context line of a follow-up topic
+// leaves the record after it one line late: its phrase is read as the
+// context and its count as the keyword.
+void check_swallowed_context(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Keyword || !looks_like_count(line.text)) continue;
+    const KbLine* context = line_before(loaded, line);
+    const KbLine* before = context ? line_before(loaded, *context) : nullptr;
+    if (!before || context->role != LineRole::Context || !is_counted_text(before->role)) continue;
+    if (context->text.empty() || has_small_letter(context->text) || before->text.empty()) continue;
+    warning(out, before->line_number,
+            "the line read as " + counted_place(loaded, *before) +
+                " looks like the context of the next topic, which is read one line late",
+            "if it is meant as a context, the count at line " +
+                std::to_string(count_line_above(loaded, *before)) + " is one too many");
+  }
+}
+
 // "*ALIAS*" in another letter case, or without its blank: an ignored line.
 bool looks_like_alias(std::string_view text) {
   if (text.empty() || text[0] != '*') return false;
@@ -773,6 +791,7 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   check_counted_comments(loaded, out);
   check_stray_samples(loaded, out);
   check_swallowed_separators(loaded, out);
+  check_swallowed_context(loaded, out);
   check_token_case(loaded, out);
   check_unanswering_topics(loaded, out);
   check_shadowing(loaded, out);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Ctrl-C while a question is awaited, SIGTERM in the middle of a reply and a
-# closed terminal (SIGHUP) in the middle of a reply all end the run with
+# Ctrl-C while a question is awaited, SIGTERM in the middle of a reply,
+# Ctrl-\ (SIGQUIT) inside the waits of *DELAY* and a closed terminal (SIGHUP)
+# in the middle of a reply all end the run with
 # status 0, the terminal's settings restored where it remains, and the log
 # holding whole entries only.
 . "$(dirname "$0")/lib.sh"
@@ -40,6 +41,20 @@ e2e_expect_status 0
 e2e_expect_stty_restored
 e2e_expect_screen_lacks "Question?"
 expect_whole_log
+e2e_cleanup
+
+# Forty one-second waits: two seconds on the faster clock, long enough for
+# the key to land inside one of them.
+e2e_setup terminal_sigquit
+e2e_kb 1 "Wait for it.$(printf ' *DELAY*%.0s' {1..40}) Done."
+e2e_start_direct
+e2e_wait_for "Wait for it." 20
+e2e_keys 'C-\'
+e2e_wait_exit 20
+e2e_expect_status 0
+e2e_expect_stty_restored
+e2e_expect_screen_lacks "Done."
+grep -qF "EXPERT> $(sed -n 2p mirdlek.dat)"$'\r' mirdlek.log || e2e_fail "the delayed greeting is not whole in the log"
 e2e_cleanup
 
 e2e_setup terminal_sighup

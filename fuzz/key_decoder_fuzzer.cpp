@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "terminal/terminal_caps.h"
 
 namespace {
 
@@ -39,9 +40,15 @@ bool valid(const Key& key) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kTerms[] = {"xterm-256color", "linux", "rxvt-unicode",
                                        "mirdlek-no-such-terminal"};
+  // Reading terminfo is slow: each entry is read once for all runs.
+  static const std::vector<mirdlek::KeySequences> kTermKeys = [] {
+    std::vector<mirdlek::KeySequences> keys;
+    for (const char* term : kTerms) keys.push_back(mirdlek::read_terminal_caps(term).keys);
+    return keys;
+  }();
   FuzzedDataProvider input(data, size);
   mirdlek::KeyDecoder decoder(input.ConsumeIntegralInRange<int>(0, 255),
-                              kTerms[input.ConsumeIntegralInRange<int>(0, 3)]);
+                              kTermKeys[input.ConsumeIntegralInRange<int>(0, 3)]);
   std::vector<Key> keys;
   std::size_t fed = 0;
   while (input.remaining_bytes() > 0) {

@@ -33,11 +33,12 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/memory_backend.h"
-#include "console/renderer.h"
-#include "console/stream_io.h"
 #include "conversation/run.h"
 #include "conversation/startup.h"
 #include "conversation/state.h"
+#include "terminal/renderer.h"
+#include "terminal/stream_io.h"
+#include "terminal/terminal_caps.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void write_knowledge_base(std::string_view bytes) {
 void push_terminal_bytes(std::string_view bytes, CheckingBackend& backend) {
   // One decoder for all runs: reading terminfo is slow, and a flush at the
   // end of the keys leaves nothing pending for the next run.
-  static mirdlek::KeyDecoder decoder(127, "xterm");
+  static mirdlek::KeyDecoder decoder(127, mirdlek::read_terminal_caps("xterm").keys);
   std::vector<mirdlek::Key> keys;
   for (char c : bytes.substr(0, kMaxKeyBytes)) decoder.feed(static_cast<unsigned char>(c), keys);
   decoder.flush_pending(keys);

@@ -1,5 +1,5 @@
 // mirdlek: a scripted text-mode consultant. Arguments are ignored.
-#include "console/system_backend.h"
+#include "terminal/system_backend.h"
 #include "conversation/run.h"
 
 int main() {

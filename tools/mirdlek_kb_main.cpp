@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check.h"
-#include "console/key_debug.h"
+#include "terminal/key_debug.h"
 #include "display.h"
 #include "explain.h"
 #include "graph.h"

@@ -30,11 +30,6 @@ bool is_other(const Key& key) {
   return key.kind == Key::Kind::Extended && key.code == kScanOther;
 }
 
-// The key capabilities (name, sequence) of a terminfo entry; none when the
-// entry cannot be read. Defined at the end of the file, away from the
-// capability macros of <term.h>.
-std::vector<std::pair<std::string, std::string>> terminfo_keys(const char* term);
-
 bool is_parameter(unsigned char b) {
   return b >= 0x30 && b <= 0x3F;
 }
@@ -190,9 +185,9 @@ struct KeyDecoder::Impl {
   int continuation_needed = 0;
   int utf8_length = 0;
 
-  Impl(int erase_byte, const char* term) {
+  Impl(int erase_byte, const KeySequences& terminfo_keys) {
     if (usable_as_backspace(erase_byte)) erase = erase_byte;
-    for (const auto& [name, sequence] : terminfo_keys(term)) add_capability(name, sequence);
+    for (const auto& [name, sequence] : terminfo_keys) add_capability(name, sequence);
   }
 
   void add_capability(const std::string& name, const std::string& sequence) {
@@ -360,7 +355,8 @@ void KeyDecoder::ImplDeleter::operator()(Impl* impl) const {
   delete impl;
 }
 
-KeyDecoder::KeyDecoder(int erase, const char* term) : impl_(new Impl(erase, term)) {}
+KeyDecoder::KeyDecoder(int erase, const KeySequences& terminfo_keys)
+    : impl_(new Impl(erase, terminfo_keys)) {}
 
 void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
   impl_->feed(byte, out);
@@ -374,35 +370,4 @@ void KeyDecoder::flush_pending(std::vector<Key>& out) {
   impl_->flush(out);
 }
 
-}  // namespace mirdlek
-
-// <term.h> defines a macro for every capability name (lines, columns,
-// newline, ...), so it comes last, after all other code.
-#include <term.h>
-
-namespace mirdlek {
-namespace {
-
-std::vector<std::pair<std::string, std::string>> terminfo_keys(const char* term) {
-  std::vector<std::pair<std::string, std::string>> keys;
-  // Whoever else uses terminfo in this process keeps its own entry.
-  TERMINAL* const previous = cur_term;
-  int error = 0;
-  if (setupterm(term, -1, &error) != 0) {  // 0 is curses' OK
-    set_curterm(previous);
-    return keys;
-  }
-  for (int i = 0; strnames[i] != nullptr; ++i) {
-    const char* name = strnames[i];
-    if (name[0] != 'k') continue;
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
-    keys.emplace_back(name, value);
-  }
-  TERMINAL* const ours = set_curterm(previous);
-  del_curterm(ours);
-  return keys;
-}
-
-}  // namespace
 }  // namespace mirdlek

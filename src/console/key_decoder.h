@@ -1,12 +1,14 @@
 // Turns the bytes a terminal sends into the console's keys: single bytes,
 // extended keys (0 then a scan code) and code page 437 characters.
 //
-// Sequences come from the terminal's terminfo entry (libtinfo) and from the
-// common xterm and VT220 forms. Any other complete escape sequence is an
-// extended key the editor ignores, never loose bytes typed into a question.
+// Sequences come from the terminal's terminfo entry, which the terminal part
+// reads and hands in, and from the common xterm and VT220 forms. Any other complete escape sequence
+// is an extended key the editor ignores, never loose bytes typed into a question.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
@@ -21,11 +23,15 @@ constexpr int kScanEnd = 79;
 constexpr int kScanDelete = 83;
 constexpr int kScanOther = 255;  // a recognised sequence with no meaning here
 
+// The key capabilities of a terminfo entry: name (kcub1, khome, ...) and
+// the bytes the key sends.
+using KeySequences = std::vector<std::pair<std::string, std::string>>;
+
 class KeyDecoder {
  public:
   // erase: the terminal's erase byte (termios VERASE), reported as
-  // Backspace (8) like Ctrl-H. term: the terminfo name; nullptr reads $TERM.
-  explicit KeyDecoder(int erase = 127, const char* term = nullptr);
+  // Backspace (8) like Ctrl-H. terminfo_keys: the terminal's own sequences.
+  explicit KeyDecoder(int erase = 127, const KeySequences& terminfo_keys = {});
 
   // Feeds one byte; each key it completes is appended to out.
   void feed(unsigned char byte, std::vector<Key>& out);

@@ -1,11 +1,12 @@
 #include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
-#include <term.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "terminal/terminal_caps.h"
 
 namespace mirdlek {
 namespace {
@@ -69,7 +70,7 @@ std::string decode(KeyDecoder& decoder, const std::vector<std::string>& chunks) 
 }
 
 std::string decode(const std::string& bytes, const char* term = kNoEntry, int erase = 127) {
-  KeyDecoder decoder(erase, term);
+  KeyDecoder decoder(erase, read_terminal_caps(term).keys);
   return decode(decoder, {bytes});
 }
 
@@ -157,7 +158,7 @@ TEST(KeyDecoderTest, EachCaseLeavesTheNextKeyAlone) {
   std::vector<Case> cases = kBuiltIn;
   cases.insert(cases.end(), kUtf8.begin(), kUtf8.end());
   for (const Case& first : cases) {
-    KeyDecoder probe(127, kNoEntry);
+    KeyDecoder probe;
     std::vector<Key> ignored;
     for (unsigned char b : first.bytes) probe.feed(b, ignored);
     if (probe.pending()) continue;  // the next byte would legitimately extend it
@@ -184,13 +185,13 @@ TEST(KeyDecoderTest, TimeoutBetweenBytes) {
       {{"\xc3", "\xa9"}, "#130"},  // a character split across reads is not lost
   };
   for (const auto& c : cases) {
-    KeyDecoder decoder(127, kNoEntry);
+    KeyDecoder decoder;
     EXPECT_EQ(decode(decoder, c.chunks), c.keys) << testing::PrintToString(c.chunks);
   }
 }
 
 TEST(KeyDecoderTest, PendingOnlyWhileASequenceIsOpen) {
-  KeyDecoder decoder(127, kNoEntry);
+  KeyDecoder decoder;
   std::vector<Key> keys;
   decoder.feed('a', keys);
   EXPECT_FALSE(decoder.pending());
@@ -211,11 +212,7 @@ TEST(KeyDecoderTest, EraseByteIsBackspace) {
 }
 
 bool has_terminfo(const char* term) {
-  TERMINAL* const previous = cur_term;
-  int error = 0;
-  const bool found = setupterm(term, -1, &error) == 0;
-  if (found) del_curterm(set_curterm(previous));
-  return found;
+  return !read_terminal_caps(term).keys.empty();
 }
 
 struct TermCase {
@@ -251,29 +248,6 @@ TEST(KeyDecoderTest, TerminfoSequences) {
 TEST(KeyDecoderTest, WithoutAnEntryTerminfoOnlySequencesAreCutShort) {
   EXPECT_EQ(decode("\x1b[7$"), "Other");  // waits for a final byte, then the timeout
   EXPECT_EQ(decode("\x1b[[A"), "Other A");
-}
-
-TEST(KeyDecoderTest, ReadsTermWhenNoNameIsGiven) {
-  const char* saved = std::getenv("TERM");
-  const std::string previous = saved ? saved : "";
-  setenv("TERM", "rxvt-unicode", 1);
-  KeyDecoder decoder;
-  EXPECT_EQ(decode(decoder, {"\x1b[7$"}), "Home");
-  if (saved)
-    setenv("TERM", previous.c_str(), 1);
-  else
-    unsetenv("TERM");
-}
-
-TEST(KeyDecoderTest, LeavesTheProcessTerminfoEntryAlone) {
-  int error = 0;
-  ASSERT_EQ(setupterm("xterm-256color", -1, &error), 0);
-  TERMINAL* const mine = cur_term;
-  KeyDecoder decoder(127, "vt220");
-  KeyDecoder missing(127, kNoEntry);
-  EXPECT_EQ(cur_term, mine);
-  EXPECT_STREQ(tigetstr("khome"), "\x1bOH");
-  del_curterm(set_curterm(nullptr));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/stream_io.h"
+#include "terminal/stream_io.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 // After a glyph is written in the terminal's last column the cursor's
 // position is taken as unknown (terminals differ in their pending-wrap
 // state), and the next move is absolute.
-#include "console/renderer.h"
+#include "terminal/renderer.h"
 
 #include <algorithm>
 #include <map>

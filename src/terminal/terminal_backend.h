@@ -13,9 +13,9 @@
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
-#include "console/renderer.h"
-#include "console/stream_io.h"
-#include "console/terminal_mode.h"
+#include "terminal/renderer.h"
+#include "terminal/stream_io.h"
+#include "terminal/terminal_mode.h"
 
 namespace mirdlek {
 

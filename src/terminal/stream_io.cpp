@@ -1,4 +1,4 @@
-#include "console/stream_io.h"
+#include "terminal/stream_io.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/run_end.h"
-#include "console/terminal_caps.h"
-#include "console/terminal_signals.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/terminal_signals.h"
 
 namespace mirdlek {
 namespace {
@@ -37,7 +37,7 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd)
   if (input_tty) {
     input_mode_ = std::make_unique<TerminalMode>(input_fd_);
     input_mode_->enter_raw();
-    decoder_ = std::make_unique<KeyDecoder>(input_mode_->erase_byte());
+    decoder_ = std::make_unique<KeyDecoder>(input_mode_->erase_byte(), terminal_caps().keys);
   }
   if (output_tty) {
     if (!input_tty || !same_terminal(input_fd_, output_fd_)) {
@@ -45,7 +45,7 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd)
       output_mode_->enter_raw();
     }
     auto [columns, rows] = terminal_size();
-    renderer_.emplace(columns, rows, terminal_has_bce(output_fd_));
+    renderer_.emplace(columns, rows, terminal_has_bce());
   }
 }
 

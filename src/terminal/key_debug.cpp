@@ -1,4 +1,4 @@
-#include "console/key_debug.h"
+#include "terminal/key_debug.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,8 @@
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
-#include "console/terminal_mode.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/terminal_mode.h"
 
 namespace mirdlek {
 namespace {
@@ -90,7 +91,7 @@ bool run_key_debug() {
   if (!isatty(STDIN_FILENO)) return false;
   TerminalMode mode(STDIN_FILENO);
   mode.enter_raw();
-  KeyDecoder decoder(mode.erase_byte());
+  KeyDecoder decoder(mode.erase_byte(), terminal_caps().keys);
   write_all("Press keys to see their bytes and codes; Ctrl-D ends.\r\n");
   for (;;) {
     pollfd input = {STDIN_FILENO, POLLIN, 0};

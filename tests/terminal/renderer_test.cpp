@@ -1,4 +1,4 @@
-#include "console/renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 
 #include "console/cp437.h"
-#include "console/mini_terminal.h"
+#include "terminal/mini_terminal.h"
 
 namespace mirdlek {
 namespace {

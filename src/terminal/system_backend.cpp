@@ -1,11 +1,11 @@
-#include "console/system_backend.h"
+#include "terminal/system_backend.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 namespace mirdlek {
 

@@ -1,4 +1,4 @@
-#include "console/key_debug.h"
+#include "terminal/key_debug.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,47 @@
+#include "terminal/terminal_caps.h"
+
+#include <term.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace mirdlek {
+
+TerminalCaps read_terminal_caps(const char* term) {
+  TerminalCaps caps;
+  // Whoever else uses terminfo in this process keeps its own entry.
+  TERMINAL* const previous = cur_term;
+  int error = 0;
+  if (setupterm(term, -1, &error) != 0) {  // 0 is curses' OK
+    set_curterm(previous);
+    return caps;
+  }
+  caps.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    const char* name = strnames[i];
+    if (name[0] != 'k') continue;
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
+    caps.keys.emplace_back(name, value);
+  }
+  TERMINAL* const ours = set_curterm(previous);
+  del_curterm(ours);
+  return caps;
+}
+
+const TerminalCaps& terminal_caps() {
+  static const TerminalCaps caps = read_terminal_caps(nullptr);
+  return caps;
+}
+
+// tmux fills such cells with the current background although its terminfo
+// entries (tmux, screen) do not say so; tmux sets $TMUX in its panes.
+bool terminal_has_bce() {
+  if (terminal_caps().back_colour_erase) return true;
+  const char* term = std::getenv("TERM");
+  bool tmux_term =
+      term && (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
+  return tmux_term && std::getenv("TMUX") != nullptr;
+}
+
+}  // namespace mirdlek

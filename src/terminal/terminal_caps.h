@@ -1,0 +1,26 @@
+// What the terminal's terminfo entry says. This is the one place that reads
+// terminfo, kept apart because <term.h> defines macros for every capability
+// name.
+#pragma once
+
+#include "console/key_decoder.h"
+
+namespace mirdlek {
+
+struct TerminalCaps {
+  bool back_colour_erase = false;  // erased and scrolled-in cells take the current background
+  KeySequences keys;               // the key capabilities (kcub1, khome, ...) and their bytes
+};
+
+// Reads the entry of the terminal type `term` (nullptr: $TERM). An entry
+// that cannot be read gives no capabilities.
+TerminalCaps read_terminal_caps(const char* term);
+
+// The capabilities of this process's terminal ($TERM), read on first use:
+// the terminal type does not change during a run.
+const TerminalCaps& terminal_caps();
+
+// Whether erased and scrolled-in cells take the current background colour.
+bool terminal_has_bce();
+
+}  // namespace mirdlek

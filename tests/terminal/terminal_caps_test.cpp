@@ -1,0 +1,50 @@
+#include "terminal/terminal_caps.h"
+
+#include <gtest/gtest.h>
+#include <term.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace mirdlek {
+namespace {
+
+constexpr const char* kNoEntry = "mirdlek-no-such-terminal";
+
+bool has_key(const TerminalCaps& caps, const std::string& name, const std::string& bytes) {
+  return std::any_of(caps.keys.begin(), caps.keys.end(),
+                     [&](const auto& key) { return key.first == name && key.second == bytes; });
+}
+
+TEST(TerminalCapsTest, ReadsTheKeysOfTheNamedEntry) {
+  TerminalCaps caps = read_terminal_caps("rxvt-unicode");
+  EXPECT_TRUE(has_key(caps, "khome", "\x1b[7~"));
+  EXPECT_TRUE(read_terminal_caps(kNoEntry).keys.empty());
+}
+
+TEST(TerminalCapsTest, ReadsTermWhenNoNameIsGiven) {
+  const char* saved = std::getenv("TERM");
+  const std::string previous = saved ? saved : "";
+  setenv("TERM", "rxvt-unicode", 1);
+  TerminalCaps caps = read_terminal_caps(nullptr);
+  EXPECT_TRUE(has_key(caps, "kHOM", "\x1b[7$"));
+  if (saved)
+    setenv("TERM", previous.c_str(), 1);
+  else
+    unsetenv("TERM");
+}
+
+TEST(TerminalCapsTest, LeavesTheProcessTerminfoEntryAlone) {
+  int error = 0;
+  ASSERT_EQ(setupterm("xterm-256color", -1, &error), 0);
+  TERMINAL* const mine = cur_term;
+  read_terminal_caps("vt220");
+  read_terminal_caps(kNoEntry);
+  EXPECT_EQ(cur_term, mine);
+  EXPECT_STREQ(tigetstr("khome"), "\x1bOH");
+  del_curterm(set_curterm(nullptr));
+}
+
+}  // namespace
+}  // namespace mirdlek

@@ -526,11 +526,12 @@ void check_swallowed_separators(const LoadedKb& loaded, Findings& out) {
 // A ";?" line that belongs to no topic is skipped by check as by the
 // program, so the example it gives is never tried.
 void check_stray_samples(const LoadedKb& loaded, Findings& out) {
+  // The samples come in file order, so each lookup is a binary search.
   std::vector<int> asked;
   for (const SampleQuestion& sample : find_sample_questions(loaded)) asked.push_back(sample.line);
   for (const KbLine& line : loaded.lines) {
     if (line.role != LineRole::Comment || !std::string_view(line.text).starts_with(";?")) continue;
-    if (std::find(asked.begin(), asked.end(), line.line_number) != asked.end()) continue;
+    if (std::binary_search(asked.begin(), asked.end(), line.line_number)) continue;
     warning(out, line.line_number,
             "sample question " + quoted(line.text) + " stands outside a topic and is never asked",
             "put it after the topic's context line or among its attribute lines");

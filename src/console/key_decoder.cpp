@@ -255,8 +255,9 @@ struct KeyDecoder::Impl {
     }
   }
 
+  // In raw mode the Enter key sends a carriage return; a line feed comes
+  // only from Ctrl-J, which is a control key like any other.
   int ascii_key(unsigned char b) const {
-    if (b == kEnter || b == '\n') return kEnter;
     if (b == kBackspace || b == erase || b == terminfo_backspace) return kBackspace;
     return b;
   }

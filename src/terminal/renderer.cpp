@@ -1,6 +1,9 @@
 // Every byte sequence the terminal backend sends to a terminal is composed
 // here. The whole terminal contract:
 //
+//   keypad transmit on     the terminfo entry's smkx, before every full
+//                          redraw, and its rmkx on handing back: the keypad's
+//                          Enter then sends ESC O M, never a line feed
 //   ESC [ 0 m              reset colours (first update, and on handing back)
 //   ESC [ Pf ; Pb m        colours: Pf 30-37 or 90-97, Pb 40-47 or 100-107
 //                          (either may come alone); 39 and 49 never sent
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -65,7 +69,12 @@ const std::string& shorter(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-Renderer::Renderer(int columns, int rows, bool bce) : columns_(1), rows_(1), bce_(bce) {
+Renderer::Renderer(int columns, int rows, bool bce, std::string keypad_on, std::string keypad_off)
+    : columns_(1),
+      rows_(1),
+      bce_(bce),
+      keypad_on_(std::move(keypad_on)),
+      keypad_off_(std::move(keypad_off)) {
   resize(columns, rows);
 }
 
@@ -94,6 +103,7 @@ std::string Renderer::render(Screen& screen) {
   screen_ = &screen;
   Screen::Changes changes = screen.take_changes();
   if (full_redraw_) {
+    out_ += keypad_on_;
     out_ += "\x1b[0m";
     pen_ = Pen{kTerminalDefault, kTerminalDefault};
     pen_known_ = true;
@@ -115,6 +125,7 @@ std::string Renderer::render(Screen& screen) {
 
 std::string Renderer::finish(Screen& screen) {
   std::string bytes = render(screen);
+  bytes += keypad_off_;
   bytes += "\x1b[0m";
   pen_known_ = false;
   if (screen.cursor_column() != 1) {

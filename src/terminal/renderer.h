@@ -17,8 +17,11 @@ namespace mirdlek {
 class Renderer {
  public:
   // bce: the terminal fills erased and scrolled-in cells with the current
-  // background colour (terminfo "bce").
-  Renderer(int columns, int rows, bool bce);
+  // background colour (terminfo "bce"). keypad_on, keypad_off: the
+  // terminal's keypad transmit mode (terminfo smkx, rmkx), sent with every
+  // full redraw and on handing the terminal back; empty for none.
+  Renderer(int columns, int rows, bool bce, std::string keypad_on = {},
+           std::string keypad_off = {});
 
   // The terminal's new size; its contents are taken as lost.
   void resize(int columns, int rows);
@@ -69,6 +72,7 @@ class Renderer {
 
   int columns_, rows_;                      // the terminal's size
   bool bce_;                                // erasing fills with the current background
+  std::string keypad_on_, keypad_off_;      // keypad transmit mode on and off
   std::vector<Cell> shadow_;                // what the terminal shows, view row by view row
   int offset_ = 0;                          // model rows above the terminal's first row
   bool full_redraw_ = true;                 // the next update clears and redraws everything

@@ -32,7 +32,7 @@ void keep_standard_streams_open() {
 // either may be a terminal while the other is a file or a pipe.
 std::unique_ptr<ConsoleBackend> make_system_backend() {
   keep_standard_streams_open();
-  return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO);
+  return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, terminal_caps());
 }
 
 }  // namespace mirdlek

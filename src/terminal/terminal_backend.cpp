@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/run_end.h"
-#include "terminal/terminal_caps.h"
 #include "terminal/terminal_signals.h"
 
 namespace mirdlek {
@@ -29,7 +28,7 @@ bool same_terminal(int a, int b) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(int input_fd, int output_fd)
+TerminalBackend::TerminalBackend(int input_fd, int output_fd, const TerminalCaps& caps)
     : input_fd_(input_fd), output_fd_(output_fd) {
   install_signal_handlers();
   bool input_tty = isatty(input_fd_);
@@ -37,7 +36,7 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd)
   if (input_tty) {
     input_mode_ = std::make_unique<TerminalMode>(input_fd_);
     input_mode_->enter_raw();
-    decoder_ = std::make_unique<KeyDecoder>(input_mode_->erase_byte(), terminal_caps().keys);
+    decoder_ = std::make_unique<KeyDecoder>(input_mode_->erase_byte(), caps.keys);
   }
   if (output_tty) {
     if (!input_tty || !same_terminal(input_fd_, output_fd_)) {
@@ -45,7 +44,7 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd)
       output_mode_->enter_raw();
     }
     auto [columns, rows] = terminal_size();
-    renderer_.emplace(columns, rows, terminal_has_bce());
+    renderer_.emplace(columns, rows, caps.back_colour_erase, caps.keypad_on, caps.keypad_off);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "console/key_decoder.h"
 #include "terminal/renderer.h"
 #include "terminal/stream_io.h"
+#include "terminal/terminal_caps.h"
 #include "terminal/terminal_mode.h"
 
 namespace mirdlek {
@@ -22,8 +23,8 @@ namespace mirdlek {
 class TerminalBackend : public ConsoleBackend {
  public:
   // Reads and writes the two descriptors; a terminal among them is in raw
-  // mode until finish() or destruction.
-  TerminalBackend(int input_fd, int output_fd);
+  // mode until finish() or destruction. caps: what the terminal can do.
+  TerminalBackend(int input_fd, int output_fd, const TerminalCaps& caps);
   ~TerminalBackend() override;
 
   void bell() override;

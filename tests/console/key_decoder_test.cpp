@@ -83,7 +83,9 @@ struct Case {
 const std::vector<Case> kBuiltIn = {
     // Bytes as keys.
     {"ab 1", "a b #32 1"},
-    {"\r\n", "Enter Enter"},
+    // Enter sends a carriage return; a line feed is Ctrl-J, a control key.
+    {"\r\n", "Enter #10"},
+    {"ab\ncd\r", "a b #10 c d Enter"},
     {"\x7f\x08", "Bs Bs"},
     {"\x01\x09\x1a", "#1 #9 #26"},
     {std::string("a\0b", 3), "a b"},

@@ -15,7 +15,7 @@ wait_for_prompts() {
 e2e_setup editor
 e2e_kb '1' 'Hello.' \
   '' 'PRINTER' '1' 'It is by the door.' \
-  'NOMATCH' '2' 'I see.' 'Go on.'
+  'NOMATCH' '3' 'I see.' 'Go on.' 'Right.'
 e2e_start
 wait_for_prompts 1
 
@@ -44,13 +44,27 @@ e2e_keys End Left DC End Escape
 e2e_wait_for 'I see.'
 wait_for_prompts 3
 
+# Ctrl-J is a control key like any other, ignored; the keypad's Enter ends
+# the line as Enter does.
+e2e_type 'ab'
+e2e_keys C-j
+e2e_type 'cd'
+e2e_keys Enter
+e2e_wait_for 'Go on.'
+wait_for_prompts 4
+e2e_type 'kp'
+e2e_keys KPEnter
+e2e_wait_for 'Right.'
+wait_for_prompts 5
+
 e2e_type 'bye'
 e2e_keys Enter
 e2e_wait_exit 20
 e2e_expect_status 0
 
 log=$(od -An -c mirdlek.log | tr -s ' \n' ' ')
-for entry in 'Question> Wher is the printer  \r\n\r\n' 'Question> n \r\n\r\n'; do
+for entry in 'Question> Wher is the printer  \r\n\r\n' 'Question> n \r\n\r\n' \
+  'Question> abcd \r\n\r\n' 'Question> kp \r\n\r\n'; do
   expected=$(printf '%b' "$entry" | od -An -c | tr -s ' \n' ' ')
   [[ $log == *"$expected"* ]] || e2e_fail "the log lacks the entry: $entry ($(cat -A mirdlek.log))"
 done

@@ -157,6 +157,17 @@ TEST(RendererTest, FinishResetsColoursAndLeavesTheCursorAtALineStart) {
   EXPECT_EQ(at_column_one.finish(screen), "\x1b[0m\x1b[37;44m\x1b[2J\x1b[Hbye\r\x1b[0m");
 }
 
+TEST(RendererTest, KeypadTransmitModeIsOnForEveryFullRedrawAndOffWhenHandedBack) {
+  Screen screen = blue_screen();
+  Renderer renderer(80, 25, true, "<on>", "<off>");
+  EXPECT_EQ(renderer.render(screen), "<on>\x1b[0m\x1b[37;44m\x1b[2J\x1b[H");
+  put_all(screen, "a");
+  EXPECT_EQ(renderer.render(screen), "a");
+  EXPECT_EQ(renderer.finish(screen), "<off>\x1b[0m\r\n");
+  renderer.invalidate();
+  EXPECT_TRUE(renderer.render(screen).starts_with("<on>\x1b[0m"));
+}
+
 // What the terminal shows must be the model's view, whatever happened.
 void expect_terminal_shows(const MiniTerminal& terminal, const Screen& screen,
                            const Renderer& renderer) {

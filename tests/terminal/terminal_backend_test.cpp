@@ -54,6 +54,15 @@ struct Pipe {
   }
 };
 
+// Plain streams have no terminfo entry; the test terminal is an ANSI one
+// that fills erased cells with the current background.
+const TerminalCaps kPlainStreams{};
+const TerminalCaps kAnsiTerminal = [] {
+  TerminalCaps caps;
+  caps.back_colour_erase = true;
+  return caps;
+}();
+
 int64_t monotonic_ms() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -64,7 +73,7 @@ int64_t monotonic_ms() {
 // sequence, no bell; a cursor move is printed as blanks once text follows.
 TEST(StreamBackendTest, OutputPrintsTheScreenWithoutEscapes) {
   Pipe input, output;
-  TerminalBackend backend(input.read_end, output.write_end);
+  TerminalBackend backend(input.read_end, output.write_end, kPlainStreams);
   EXPECT_FALSE(backend.input_is_terminal());
   EXPECT_FALSE(backend.output_is_terminal());
   Console console(backend);
@@ -85,7 +94,7 @@ TEST(StreamBackendTest, KeysAreTheInputBytesThenTheEnd) {
   std::string typed = "hi\r\nyo\n";
   ASSERT_EQ(write(input.write_end, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   input.close_write();
-  TerminalBackend backend(input.read_end, output.write_end);
+  TerminalBackend backend(input.read_end, output.write_end, kPlainStreams);
   Console console(backend);
   std::string keys;
   for (int i = 0; i < 6; ++i) keys += static_cast<char>(console.read_key());
@@ -96,7 +105,7 @@ TEST(StreamBackendTest, KeysAreTheInputBytesThenTheEnd) {
 
 TEST(StreamBackendTest, AClosedOutputEndsTheRunAndFinishStaysQuiet) {
   Pipe input, output;
-  TerminalBackend backend(input.read_end, output.write_end);
+  TerminalBackend backend(input.read_end, output.write_end, kPlainStreams);
   Console console(backend);
   output.close_read();
   console.console_print("lost");
@@ -106,7 +115,7 @@ TEST(StreamBackendTest, AClosedOutputEndsTheRunAndFinishStaysQuiet) {
 
 TEST(StreamBackendTest, SleepsLastTheirTimeThroughSignalsThatDoNotEndTheRun) {
   Pipe input, output;
-  TerminalBackend backend(input.read_end, output.write_end);
+  TerminalBackend backend(input.read_end, output.write_end, kPlainStreams);
   int64_t start = monotonic_ms();
   raise(SIGWINCH);
   backend.sleep_ms(60);
@@ -117,7 +126,7 @@ TEST(StreamBackendTest, EndingSignalsEndTheRunInWaitsAndKeyReads) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     Pipe input, output;
-    TerminalBackend backend(input.read_end, output.write_end);
+    TerminalBackend backend(input.read_end, output.write_end, kPlainStreams);
     raise(signal);
     EXPECT_THROW(backend.sleep_ms(10000), RunEnded);
     raise(signal);
@@ -167,7 +176,7 @@ TEST(TerminalBackendTest, RawWhileRunningAndRestoredExactlyAfter) {
   Pty pty(80, 25);
   termios found = pty.modes();
   {
-    TerminalBackend backend(pty.slave, pty.slave);
+    TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
     EXPECT_TRUE(backend.input_is_terminal());
     EXPECT_TRUE(backend.output_is_terminal());
     termios raw = pty.modes();
@@ -185,7 +194,7 @@ TEST(TerminalBackendTest, RawWhileRunningAndRestoredExactlyAfter) {
 TEST(TerminalBackendTest, KeysTypedEarlyAreKeptInOrder) {
   Pty pty(80, 25);
   pty.type("ab");
-  TerminalBackend backend(pty.slave, pty.slave);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
   pty.type("c\r");
   std::string keys;
   for (int i = 0; i < 4; ++i) keys += static_cast<char>(backend.next_key().code);
@@ -196,7 +205,7 @@ TEST(TerminalBackendTest, KeysTypedEarlyAreKeptInOrder) {
 
 TEST(TerminalBackendTest, PresentDrawsTheModelAndFinishHandsTheLineBack) {
   Pty pty(80, 25);
-  TerminalBackend backend(pty.slave, pty.slave);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
   Console console(backend);
   console.set_background_colour(kBlue);
   console.clear_window();
@@ -211,7 +220,7 @@ TEST(TerminalBackendTest, PresentDrawsTheModelAndFinishHandsTheLineBack) {
 
 TEST(TerminalBackendTest, AClosedTerminalEndsInputAndOutput) {
   Pty pty(80, 25);
-  TerminalBackend backend(pty.slave, pty.slave);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
   Console console(backend);
   console.wait_ms(1);
   pty.close_master();

@@ -23,6 +23,15 @@ TEST(TerminalCapsTest, ReadsTheKeysOfTheNamedEntry) {
   EXPECT_TRUE(read_terminal_caps(kNoEntry).keys.empty());
 }
 
+TEST(TerminalCapsTest, ReadsTheKeypadTransmitModeWhereTheEntryHasOne) {
+  TerminalCaps xterm = read_terminal_caps("xterm-256color");
+  EXPECT_EQ(xterm.keypad_on, "\x1b[?1h\x1b=");
+  EXPECT_EQ(xterm.keypad_off, "\x1b[?1l\x1b>");
+  TerminalCaps linux_console = read_terminal_caps("linux");
+  EXPECT_EQ(linux_console.keypad_on, "");
+  EXPECT_EQ(linux_console.keypad_off, "");
+}
+
 TEST(TerminalCapsTest, ReadsTermWhenNoNameIsGiven) {
   const char* saved = std::getenv("TERM");
   const std::string previous = saved ? saved : "";

@@ -92,7 +92,14 @@ void StreamKeys::feed(unsigned char byte, std::vector<Key>& out) {
   if (line_feed_after_return) return;
   // A zero byte would read as the first half of an extended key.
   if (byte == 0) return;
-  out.push_back(Key{Key::Kind::Byte, byte == '\n' ? 13 : byte});
+  bool line_end = byte == '\n' || byte == '\r';
+  line_open_ = !line_end;
+  out.push_back(Key{Key::Kind::Byte, line_end ? 13 : byte});
+}
+
+void StreamKeys::end(std::vector<Key>& out) {
+  if (line_open_) out.push_back(Key{Key::Kind::Byte, 13});
+  line_open_ = false;
 }
 
 }  // namespace mirdlek

@@ -74,9 +74,13 @@ class StreamPrinter {
 class StreamKeys {
  public:
   void feed(unsigned char byte, std::vector<Key>& out);
+  // The input has ended: a last line without a line end is ended as Enter
+  // would end it.
+  void end(std::vector<Key>& out);
 
  private:
   bool after_carriage_return_ = false;
+  bool line_open_ = false;  // keys since the last line end
 };
 
 }  // namespace mirdlek

@@ -108,7 +108,10 @@ void TerminalBackend::read_input() {
   std::vector<Key> keys;
   if (n <= 0) {
     input_ended_ = true;
-    if (decoder_) decoder_->flush_pending(keys);
+    if (decoder_)
+      decoder_->flush_pending(keys);
+    else
+      stream_keys_.end(keys);
   }
   for (ssize_t i = 0; i < n; ++i) {
     if (decoder_)

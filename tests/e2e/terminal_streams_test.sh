@@ -53,4 +53,16 @@ e2e_expect_stty_restored
 e2e_expect_screen_contains "Question? hello"
 e2e_expect_screen_contains "EXPERT> Tell me more."
 e2e_expect_screen_contains "Question? bye"
+e2e_cleanup
+
+# The end of the input ends a last line that has no line feed, as Enter would.
+e2e_setup terminal_stream_last_line
+e2e_kb 1 "Hello there." NOMATCH 1 "Tell me more." "" "THANK YOU" 1 "You are welcome."
+write_runner_line "printf 'hello\\nthank you' | $program"
+e2e_open_pane 80 25 "bash run.sh"
+e2e_wait_exit 30
+e2e_expect_status 0
+e2e_expect_screen_contains "EXPERT> You are welcome."
+grep -qF "Question> thank you " mirdlek.log || e2e_fail "the last line is not in the log"
+grep -qF "EXPERT> You are welcome." mirdlek.log || e2e_fail "the last line's reply is not in the log"
 e2e_pass

@@ -238,7 +238,8 @@ TEST(StreamPrinterTest, PaperReadsAsTheScreenAfterEveryPresent) {
   }
 }
 
-TEST(StreamKeysTest, LineEndsAreEnterOnce) {
+// The whole input, then its end.
+TEST(StreamKeysTest, LineEndsAreEnterOnceAndTheEndOfInputEndsTheLastLine) {
   struct {
     std::string bytes;
     std::vector<int> keys;
@@ -249,13 +250,17 @@ TEST(StreamKeysTest, LineEndsAreEnterOnce) {
       {"\n\n", {13, 13}},
       {"\r", {13}},
       {"\n\r", {13, 13}},
-      {std::string("a\0b", 3), {'a', 'b'}},
-      {"\x1b\x08\xc8", {27, 8, 200}},
+      {"", {}},
+      {"hi\nyo", {'h', 'i', 13, 'y', 'o', 13}},
+      {std::string("a\0b", 3), {'a', 'b', 13}},
+      {std::string("a\n\0", 3), {'a', 13}},
+      {"\x1b\x08\xc8", {27, 8, 200, 13}},
   };
   for (const auto& c : cases) {
     StreamKeys stream;
     std::vector<Key> keys;
     for (char byte : c.bytes) stream.feed(static_cast<unsigned char>(byte), keys);
+    stream.end(keys);
     std::vector<int> codes;
     for (const Key& key : keys) {
       EXPECT_EQ(key.kind, Key::Kind::Byte);

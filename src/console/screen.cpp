@@ -67,6 +67,12 @@ void Screen::goto_xy(int x, int y) {
   changes_.any = true;
 }
 
+const Cell& Screen::cell(int column, int row) const {
+  static constexpr Cell kOffScreen{};
+  bool on_screen = column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
+  return on_screen ? cells_[index(column, row)] : kOffScreen;
+}
+
 std::string Screen::row_text(int row) const {
   std::string text;
   for (int col = 1; col <= kScreenColumns; ++col) text += static_cast<char>(cell(col, row).ch);

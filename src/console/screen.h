@@ -61,8 +61,9 @@ class Screen {
   const Rect& window() const { return window_; }
   uint8_t text_colour() const { return fg_; }
   uint8_t background_colour() const { return bg_; }
-  // Screen coordinates, 1-based.
-  const Cell& cell(int column, int row) const { return cells_[index(column, row)]; }
+  // Screen coordinates, 1-based; a position off the screen reads as a blank
+  // cell, so no reader can reach past the screen.
+  const Cell& cell(int column, int row) const;
   int cursor_column() const { return window_.left + cx_ - 1; }  // screen coordinates
   int cursor_row() const { return window_.top + cy_ - 1; }
   // The bytes of one screen row, trailing blanks kept.

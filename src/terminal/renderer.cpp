@@ -81,6 +81,7 @@ Renderer::Renderer(int columns, int rows, bool bce, std::string keypad_on, std::
 void Renderer::resize(int columns, int rows) {
   columns_ = std::max(columns, 1);
   rows_ = std::max(rows, 1);
+  offset_ = std::min(offset_, kScreenRows - view_rows());
   invalidate();
 }
 
@@ -163,13 +164,20 @@ void Renderer::apply_scroll(const Screen& screen, const Rect& window) {
   scroll_terminal(top, bottom, 1, screen.background_colour());
 }
 
+// The view moves as little as it can to show the cursor's row, and never
+// beyond the model's last row: a terminal that has grown shows the whole
+// model again.
+int Renderer::offset_showing(int cursor_row) const {
+  int wanted = offset_;
+  if (cursor_row <= offset_) wanted = cursor_row - 1;
+  if (cursor_row > offset_ + view_rows()) wanted = cursor_row - view_rows();
+  return std::clamp(wanted, 0, kScreenRows - view_rows());
+}
+
 // Keeps the model's cursor row in view on a terminal with fewer rows than
 // the model; moving the view down is a terminal scroll.
 void Renderer::follow_cursor(const Screen& screen) {
-  int row = screen.cursor_row();
-  int wanted = offset_;
-  if (row <= offset_) wanted = row - 1;
-  if (row > offset_ + view_rows()) wanted = row - view_rows();
+  int wanted = offset_showing(screen.cursor_row());
   int shift = wanted - offset_;
   offset_ = wanted;
   if (shift > 0 && !full_redraw_ && shift < view_rows())

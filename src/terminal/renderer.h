@@ -38,7 +38,8 @@ class Renderer {
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  // The model row shown on the terminal's first row, less one.
+  // The model row shown on the terminal's first row, less one: from 0 to
+  // the model rows the terminal has no room for.
   int view_offset() const { return offset_; }
 
  private:
@@ -56,6 +57,7 @@ class Renderer {
 
   void clear_terminal(const Screen& screen);
   void apply_scroll(const Screen& screen, const Rect& window);
+  int offset_showing(int cursor_row) const;
   void follow_cursor(const Screen& screen);
   void scroll_terminal(int top, int bottom, int count, int background);
   int changed_cells(const Screen& screen);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/screen_text.h"
@@ -50,6 +51,17 @@ TEST(ScreenWindowTest, InvalidRectanglesAreIgnored) {
       EXPECT_EQ(screen.cursor_y(), 4);
     }
   }
+}
+
+TEST(ScreenCellTest, PositionsOffTheScreenReadAsBlanks) {
+  Screen screen;
+  screen.set_background_colour(kBlue);
+  screen.clear_window();
+  put_all(screen, "x");
+  EXPECT_EQ(screen.cell(1, 1).ch, 'x');
+  const std::pair<int, int> off_screen[] = {{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-5, 99}};
+  for (auto [column, row] : off_screen)
+    EXPECT_EQ(screen.cell(column, row), Cell{}) << column << "," << row;
 }
 
 TEST(ScreenWindowTest, ClearFillsOnlyTheWindowInCurrentColours) {

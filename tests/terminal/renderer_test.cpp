@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <random>
+#include <utility>
 
 #include "console/cp437.h"
 #include "terminal/mini_terminal.h"
@@ -174,6 +177,9 @@ void expect_terminal_shows(const MiniTerminal& terminal, const Screen& screen,
   ASSERT_TRUE(terminal.errors().empty()) << terminal.errors().front();
   int rows = std::min(renderer.rows(), kScreenRows);
   int columns = std::min(renderer.columns(), kScreenColumns);
+  // The view lies within the model, and shows all of it where there is room.
+  ASSERT_GE(renderer.view_offset(), 0);
+  ASSERT_LE(renderer.view_offset(), kScreenRows - rows);
   for (int row = 1; row <= rows; ++row)
     for (int column = 1; column <= columns; ++column) {
       const Cell& shown = terminal.at(column, row);
@@ -235,6 +241,61 @@ TEST(RendererTest, TerminalAlwaysShowsTheModelAfterRandomOperations) {
       terminal.feed(renderer.render(screen));
       ASSERT_NO_FATAL_FAILURE(expect_terminal_shows(terminal, screen, renderer)) << "step " << step;
     }
+  }
+}
+
+// A terminal that grows after it was shorter than the screen: the view,
+// moved down to follow the cursor on the bottom row, comes back up.
+TEST(RendererTest, AViewThatGrowsShowsAsMuchOfTheScreenAsFits) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> sizes;  // columns and rows, in turn
+  } cases[] = {
+      {"80x24 to 120x40", {{80, 24}, {120, 40}}},
+      {"80x24 to 80x25", {{80, 24}, {80, 25}}},
+      {"60x20 to 80x25", {{60, 20}, {80, 25}}},
+      {"20x5 to 1x1 to 80x25", {{20, 5}, {1, 1}, {80, 25}}},
+      {"80x24 to 80x20 to 100x30", {{80, 24}, {80, 20}, {100, 30}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen = blue_screen();
+    for (int row = 1; row <= kScreenRows; ++row) {
+      screen.goto_xy(1, row);
+      put_all(screen, "row " + std::to_string(row));
+    }
+    screen.goto_xy(1, kScreenRows);
+    put_all(screen, "Question? ");
+    auto [columns, rows] = c.sizes.front();
+    Renderer renderer(columns, rows, true);
+    for (auto [new_columns, new_rows] : c.sizes) {
+      renderer.resize(new_columns, new_rows);
+      MiniTerminal terminal(new_columns, new_rows, true);
+      terminal.feed(renderer.render(screen));
+      ASSERT_NO_FATAL_FAILURE(expect_terminal_shows(terminal, screen, renderer));
+      put_all(screen, "x");  // typing goes on at the bottom row
+      terminal.feed(renderer.render(screen));
+      ASSERT_NO_FATAL_FAILURE(expect_terminal_shows(terminal, screen, renderer));
+    }
+  }
+}
+
+TEST(RendererTest, TerminalShowsTheModelThroughRandomResizes) {
+  const std::pair<int, int> sizes[] = {{80, 25}, {80, 24}, {120, 40}, {60, 20},
+                                       {20, 5},  {1, 1},   {81, 26},  {79, 25}};
+  std::mt19937 random(2024);
+  Screen screen = blue_screen();
+  Renderer renderer(80, 25, true);
+  auto terminal = std::make_unique<MiniTerminal>(80, 25, true);
+  for (int step = 0; step < 3000; ++step) {
+    if (step % 40 == 0) {
+      auto [columns, rows] = sizes[random() % std::size(sizes)];
+      renderer.resize(columns, rows);
+      terminal = std::make_unique<MiniTerminal>(columns, rows, true);
+    }
+    random_operation(screen, random);
+    terminal->feed(renderer.render(screen));
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_shows(*terminal, screen, renderer)) << "step " << step;
   }
 }
 

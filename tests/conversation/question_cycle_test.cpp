@@ -279,9 +279,10 @@ TEST_F(QuestionCycle, GreetsWithTheSlotOfTheFirstDraw) {
     ConsoleRun run;
     name_the_agent_and_log(run);
     if (c.first_draw) {
-      int draws = 0;
-      run.console.set_random_source(
-          [&draws, first = *c.first_draw] { return draws++ == 0 ? first : kQuietDraw; });
+      // The source outlives this block, so it keeps its own count of draws.
+      run.console.set_random_source([draws = 0, first = *c.first_draw]() mutable {
+        return draws++ == 0 ? first : kQuietDraw;
+      });
     }
     KnowledgeBase& kb = run.state->kb;
     kb.greeting_count = c.count;

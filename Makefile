@@ -4,8 +4,13 @@ BUILD       ?= build
 ASAN_BUILD  ?= build/asan
 FUZZ_BUILD  ?= build/fuzz
 BENCH_BUILD ?= build/bench
+RELEASE_BUILD ?= build/release
+CLANG_BUILD ?= build/clang
 FUZZ_SECONDS ?= 60
 RUN_DIR     ?= $(BUILD)/run
+# ON turns compiler warnings into errors (CI does); it applies when a build
+# folder is configured, which every command below does.
+WERROR      ?= OFF
 
 # Debian packages each command needs, and the program that proves each one is there.
 BUILD_PKGS := g++ cmake make pkg-config libgtest-dev libncurses-dev
@@ -13,8 +18,11 @@ TEST_PKGS  := $(BUILD_PKGS) tmux faketime
 MEMCHECK_PKGS := $(TEST_PKGS) valgrind
 FUZZ_PKGS  := $(BUILD_PKGS) clang libclang-rt-dev
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime
+RELEASE_PKGS := $(TEST_PKGS) dpkg-dev
+CLANG_PKGS := $(BUILD_PKGS) clang
 
-.PHONY: all build run test asan fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck clean
+.PHONY: all build configure run test asan release-test clang-test fuzz bench memcheck format \
+	deps-build deps-test deps-fuzz deps-bench deps-memcheck deps-release deps-clang clean
 
 all: build
 
@@ -28,18 +36,25 @@ deps-bench:
 	@scripts/ensure-packages $(BENCH_PKGS)
 deps-memcheck:
 	@scripts/ensure-packages $(MEMCHECK_PKGS)
+deps-release:
+	@scripts/ensure-packages $(RELEASE_PKGS)
+deps-clang:
+	@scripts/ensure-packages $(CLANG_PKGS)
 
-$(BUILD)/Makefile: CMakeLists.txt
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure: deps-build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDLEK_WERROR=$(WERROR) >/dev/null
 
-build: deps-build $(BUILD)/Makefile
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Start the consultant on the bundled example, in a scratch folder so the log lands there.
-run: build
+# Start the consultant on the bundled example, in a scratch folder so the log
+# lands there. Only the program is built. It runs as a job of its own on the
+# terminal, so that Ctrl-C ends the program alone and make ends with its status.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target mirdlek
 	@mkdir -p $(RUN_DIR)
 	@cp examples/mirdlek.dat $(RUN_DIR)/mirdlek.dat
-	@cd $(RUN_DIR) && ../mirdlek
+	@cd $(RUN_DIR) && $(CURDIR)/scripts/run-in-foreground $(abspath $(BUILD))/mirdlek
 
 # Every test: unit and end-to-end on the normal build, unit again under ASan and UBSan.
 test: deps-test build
@@ -47,18 +62,37 @@ test: deps-test build
 	$(MAKE) --no-print-directory asan
 
 asan: deps-build
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRDLEK_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRDLEK_SANITIZE=ON -DMIRDLEK_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# A release build with Debian's hardening flags, as a distribution builds it:
+# every unit and end-to-end test but the two that make builds of their own
+# (make run and the benchmarks), which the normal build already runs.
+release-test: deps-release
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DMIRDLEK_WERROR=$(WERROR)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^e2e\.(make_run|bench_smoke)_test$$'
+
+# A release build with clang and its unit tests: what one compiler leaves
+# to chance, the other often shows.
+clang-test: deps-clang deps-test
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_WERROR=$(WERROR)
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
+
 # Each fuzzer runs for FUZZ_SECONDS on its seed corpus (kept in fuzz/corpus/NAME).
 fuzz: deps-fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDLEK_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDLEK_FUZZ=ON \
+	  -DMIRDLEK_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: deps-bench
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_TESTS=OFF -DMIRDLEK_BENCH=ON
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_TESTS=OFF -DMIRDLEK_BENCH=ON \
+	  -DMIRDLEK_WERROR=$(WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	scripts/run-bench $(BENCH_BUILD)
 

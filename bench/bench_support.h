@@ -167,12 +167,13 @@ struct RealisticKb {
   std::vector<std::string> questions;  // as typed: small letters, punctuation
 };
 
-// 800 topics with short keywords, zero to three aliases, three responses of
-// 60 to 200 characters with a reply token now and then, and a context on
-// every tenth topic (the first response of the topic before it). Each
-// question holds one topic's keyword amid other words, so the scan stops at
-// that topic or earlier; every eighth question matches nothing.
-inline RealisticKb realistic_kb(int question_count) {
+// 800 topics (or as many as asked) with short keywords, zero to three
+// aliases, three responses of 60 to 200 characters with a reply token now
+// and then, and a context on every tenth topic (the first response of the
+// topic before it). Each question holds one topic's keyword amid other
+// words, so the scan stops at that topic or earlier; every eighth question
+// matches nothing.
+inline RealisticKb realistic_kb(int question_count, int topic_count = 800) {
   std::mt19937 rng(7031994);
   std::uniform_int_distribution<int> reply_length(60, 200);
   std::vector<std::string> keywords;
@@ -189,7 +190,7 @@ inline RealisticKb realistic_kb(int question_count) {
   std::string previous_first_response;
   static const char* const kTokens[] = {" About *keyword*:", " You said *rest*.", " *USER*,",
                                         " Then *next* it is."};
-  for (int topic = 0; topic < 800; ++topic) {
+  for (int topic = 0; topic < topic_count; ++topic) {
     line(topic % 10 == 9 ? previous_first_response : "");
     std::string keyword = " " + random_letters(rng, 4 + static_cast<int>(rng() % 5)) + " ";
     keywords.push_back(keyword);

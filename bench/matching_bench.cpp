@@ -1,12 +1,14 @@
 // choose_topic at its worst: 800 topics of a keyword and ten aliases each,
-// and 70-character questions that hold none of the 8,800 phrases, so every
-// phrase is looked for. The baseline searches the same phrases in the same
-// order with strstr, one call per phrase.
+// and 70-character questions that hold none of the 8,800 phrases. The
+// baseline searches the same phrases in the same order with strstr, one
+// call per phrase, as a plain scan does. The phrase index's memory is set
+// beside the bytes the knowledge base stores.
 //
-// Then a whole turn as the program takes it, on a realistic 800-topic
-// knowledge base: from the Enter that ends the question to the first
-// character of the reply, so the normalisation, both log entries (written
-// to a real file), the matching and the expansion are all inside it.
+// Then a whole turn as the program takes it, on realistic knowledge bases
+// of 800 and of 100 topics: from the Enter that ends the question to the
+// first character of the reply, so the normalisation, both log entries
+// (written to a real file), the matching and the expansion are all inside
+// it. A turn must cost about the same whatever the number of topics.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -20,8 +22,8 @@
 #include "console/memory_backend.h"
 #include "console/run_end.h"
 #include "conversation/log.h"
+#include "conversation/run.h"
 #include "conversation/session.h"
-#include "conversation/startup.h"
 #include "conversation/state.h"
 #include "conversation/topic_matching.h"
 
@@ -57,6 +59,7 @@ std::string random_question(std::mt19937& rng) {
 
 struct Workload {
   std::unique_ptr<Conversation> state = std::make_unique<Conversation>();
+  mirdlek::PhraseIndex index;
   std::vector<std::string> questions;
 
   bool matches_any_phrase(const std::string& question) const {
@@ -78,6 +81,7 @@ struct Workload {
       topic.responses[0] = "An answer.";
     }
     state->kb.topic_count = mirdlek::kTopicCapacity;
+    index = mirdlek::PhraseIndex(state->kb);
     while (questions.size() < 64) {
       std::string question = random_question(rng);
       if (!matches_any_phrase(question)) questions.push_back(question);
@@ -92,12 +96,10 @@ const Workload& workload() {
 
 void BM_ChooseTopicMatchingNothing(benchmark::State& bench) {
   const Workload& w = workload();
-  Conversation& state = *w.state;
   size_t next = 0;
   for (auto _ : bench) {
     const std::string& question = w.questions[next++ % w.questions.size()];
-    state.question_text = question;
-    auto chosen = mirdlek::choose_topic(state, question);
+    auto chosen = mirdlek::choose_topic(w.state->kb, w.index, "", question, question);
     benchmark::DoNotOptimize(chosen);
     if (chosen) bench.SkipWithError("a question matched");
   }
@@ -162,35 +164,31 @@ class TurnTimer : public mirdlek::MemoryBackend {
 
 constexpr int kTurnsPerRun = 200;
 
-const mirdlek::bench::RealisticKb& realistic() {
-  static const auto kb = mirdlek::bench::realistic_kb(kTurnsPerRun);
-  return kb;
+const mirdlek::bench::RealisticKb& realistic(int topics) {
+  static const auto kb800 = mirdlek::bench::realistic_kb(kTurnsPerRun, 800);
+  static const auto kb100 = mirdlek::bench::realistic_kb(kTurnsPerRun, 100);
+  return topics == 100 ? kb100 : kb800;
 }
 
 // One whole run of the program on the in-memory console: start-up, the
 // greeting, then every question, until the keys run out.
-std::vector<double> timed_turns(const std::string& dir) {
+std::vector<double> timed_turns(const std::string& dir, int topics) {
   TurnTimer timer;
-  for (const std::string& question : realistic().questions) timer.push_keys(question + "\r");
+  for (const std::string& question : realistic(topics).questions) timer.push_keys(question + "\r");
   mirdlek::Console console(timer);
   auto state = std::make_unique<Conversation>();
   mirdlek::ConversationLog log;
   mirdlek::Session session{*state, console, log};
-  mirdlek::bench::in_directory(dir, [&session] {
-    try {
-      mirdlek::start_up(session);
-    } catch (const mirdlek::RunEnded&) {
-    }
-  });
+  mirdlek::bench::in_directory(dir, [&session] { mirdlek::converse(session); });
   return timer.turns();
 }
 
-void BM_WholeTurn(benchmark::State& bench) {
+void whole_turn(benchmark::State& bench, int topics) {
   mirdlek::bench::ScratchDir dir("turn");
-  mirdlek::bench::write_file(dir.file("mirdlek.dat"), realistic().text);
+  mirdlek::bench::write_file(dir.file("mirdlek.dat"), realistic(topics).text);
   double slowest = 0;
   for (auto _ : bench) {
-    std::vector<double> turns = timed_turns(dir.path());
+    std::vector<double> turns = timed_turns(dir.path(), topics);
     if (turns.size() != kTurnsPerRun) {
       bench.SkipWithError("not every question was answered");
       break;
@@ -202,7 +200,31 @@ void BM_WholeTurn(benchmark::State& bench) {
   }
   bench.counters["slowest_us"] = slowest * 1e6;
 }
-BENCHMARK(BM_WholeTurn)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+void BM_WholeTurn800(benchmark::State& bench) {
+  whole_turn(bench, 800);
+}
+void BM_WholeTurn100(benchmark::State& bench) {
+  whole_turn(bench, 100);
+}
+BENCHMARK(BM_WholeTurn800)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeTurn100)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// The bytes the knowledge base stores: every text with its terminator.
+size_t stored_bytes(const mirdlek::KnowledgeBase& kb) {
+  size_t bytes = 0;
+  auto add = [&bytes](const Slot& text) {
+    if (text) bytes += text->size() + 1;
+  };
+  for (const Topic& topic : kb.topics) {
+    add(topic.context);
+    add(topic.keyword);
+    for (const Slot& alias : topic.aliases) add(alias);
+    for (const Slot& response : topic.responses) add(response);
+  }
+  for (const Slot& greeting : kb.greetings) add(greeting);
+  for (const Slot& nomatch : kb.nomatches) add(nomatch);
+  return bytes;
+}
 
 }  // namespace
 
@@ -213,13 +235,23 @@ int main(int argc, char** argv) {
   double strstr_scan = results.seconds("BM_StrstrBaseline");
   double ratio = choose / strstr_scan;
   bench::table_row("choose_topic, 800x11 phrases, no match", bench::format_seconds(choose),
-                   "strstr " + bench::format_seconds(strstr_scan), ratio, "<= 0.25x strstr",
-                   ratio <= 0.25);
-  double turn = results.seconds("BM_WholeTurn");
-  double slowest = results.counter("BM_WholeTurn", "slowest_us") * 1e-6;
-  bench::table_row("Turn, Enter to first reply character", bench::format_seconds(turn),
-                   "slowest " + bench::format_seconds(slowest), NAN, "<= 100 us (mean)",
-                   turn <= 100e-6);
+                   "strstr " + bench::format_seconds(strstr_scan), ratio, "<= 0.1x strstr",
+                   ratio <= 0.1);
+  const Workload& w = workload();
+  double index_bytes = static_cast<double>(w.index.memory_bytes());
+  double stored = static_cast<double>(stored_bytes(w.state->kb));
+  bench::table_row("Phrase index memory, 800x11 phrases",
+                   std::to_string(static_cast<long>(index_bytes)) + " B",
+                   "stored " + std::to_string(static_cast<long>(stored)) + " B",
+                   index_bytes / stored, "<= 0.3x stored", index_bytes <= 0.3 * stored);
+  double turn800 = results.seconds("BM_WholeTurn800");
+  double turn100 = results.seconds("BM_WholeTurn100");
+  double slowest = results.counter("BM_WholeTurn800", "slowest_us") * 1e-6;
+  bench::table_row(
+      "Turn on 800 topics, Enter to first reply character",
+      bench::format_seconds(turn800) + " (slowest " + bench::format_seconds(slowest) + ")",
+      "100 topics " + bench::format_seconds(turn100), turn800 / turn100, "<= 2x 100 topics",
+      turn800 <= 2 * turn100);
   benchmark::Shutdown();
   return 0;
 }

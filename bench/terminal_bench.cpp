@@ -23,8 +23,8 @@
 #include "console/memory_backend.h"
 #include "console/run_end.h"
 #include "conversation/log.h"
+#include "conversation/run.h"
 #include "conversation/session.h"
-#include "conversation/startup.h"
 #include "knowledge/loader.h"
 
 namespace {
@@ -200,12 +200,7 @@ double waits_in_replay(const std::string& kb_text, const std::vector<std::string
   auto state = std::make_unique<mirdlek::Conversation>();
   mirdlek::ConversationLog log;
   mirdlek::Session session{*state, console, log};
-  bench::in_directory(dir.path(), [&session] {
-    try {
-      mirdlek::start_up(session);
-    } catch (const mirdlek::RunEnded&) {
-    }
-  });
+  bench::in_directory(dir.path(), [&session] { mirdlek::converse(session); });
   return static_cast<double>(backend.elapsed_ms()) / 1000;
 }
 

@@ -1,19 +1,24 @@
-// Reply expansion on arbitrary texts. The input holds, separated by zero
-// bytes (which no terminated text can hold), the template, the question,
-// the matched phrase and the previous reply; a part left out is empty.
+// Reply expansion on arbitrary templates, with the conversation's texts as
+// the program can meet them. The input holds, separated by zero bytes, the
+// template, the typed line, the matched phrase's place and length in the
+// question, and the previous reply; a part left out is empty.
 //
-// Whatever they hold, the expansion must return with a reply that fits the
-// reply buffer, and its side effects must stay the ones it is allowed: the
-// phrase only ever turned to capitals, the question only ever shortened.
+// The question is a normalised question with its blank, so it never holds a
+// token; the matched phrase is a stretch of it; the previous reply is an
+// expansion's size. Whatever the template holds, the expansion must return
+// with a reply that fits the reply buffer, and its side effects must stay
+// the ones it is allowed: the phrase only ever turned to capitals, the
+// question only ever shortened.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/memory_backend.h"
+#include "console/ascii.h"
 #include "conversation/state.h"
+#include "input/normalise.h"
+#include "knowledge/tables.h"
 #include "reply/expand.h"
 
 namespace {
@@ -30,37 +35,40 @@ std::string next_part(std::string_view& input, size_t capacity) {
   return std::string(part.substr(0, capacity - 1));
 }
 
-std::string in_capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
+std::string question_from(std::string line) {
+  if (line.size() > static_cast<size_t>(mirdlek::kQuestionLimit))
+    line.resize(mirdlek::kQuestionLimit);
+  mirdlek::normalise_question(line);
+  return line + " ";
+}
+
+std::string phrase_from(std::string_view place, const std::string& question) {
+  if (place.size() < 2) return {};
+  size_t at = static_cast<unsigned char>(place[0]) % question.size();
+  return question.substr(at, static_cast<unsigned char>(place[1]) % 16);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Every text as long as its buffer allows: a template of a whole
-  // knowledge-base line full of "*LAST*" grows far past the reply buffer.
-  if (size > 4000) return 0;
+  // A template as long as a knowledge-base line: one full of "*LAST*" grows
+  // far past the reply buffer.
+  if (size > 2000) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string template_text = next_part(input, mirdlek::kMaxStoredText + 1);
-  std::string question = next_part(input, mirdlek::kQuestionCapacity);
-  std::string keyword = next_part(input, mirdlek::kMatchedKeywordCapacity);
-  std::string previous = next_part(input, mirdlek::kPreviousReplyCapacity);
+  std::string question = question_from(next_part(input, mirdlek::kQuestionCapacity));
+  std::string keyword = phrase_from(next_part(input, 3), question);
+  std::string previous = next_part(input, mirdlek::kReplyCapacity);
 
-  mirdlek::MemoryBackend backend;
-  mirdlek::Console console(backend);
-  mirdlek::Conversation state;
-  state.question_text = question;
-  state.matched_keyword = keyword;
-  state.previous_reply = previous;
+  mirdlek::TemplateTexts texts{question, keyword, mirdlek::ClockTime{9, 5, 0, 0}};
+  mirdlek::Expansion result = mirdlek::expand_template(template_text, texts, previous, [] {
+    return mirdlek::ClockTime{9, 6, 0, 0};
+  });
 
-  mirdlek::expand_template(state, console, template_text);
-
-  check(state.reply_text.size() <= mirdlek::kReplyCapacity - 1);
-  check(state.reply_text.find('\0') == std::string::npos);
-  check(state.matched_keyword == keyword || state.matched_keyword == in_capitals(keyword));
-  check(question.starts_with(state.question_text));
-  check(state.previous_reply == previous);
+  check(result.reply_text.size() <= mirdlek::kReplyCapacity - 1);
+  check(result.reply_text.find('\0') == std::string::npos);
+  check(result.texts.matched_keyword == keyword ||
+        result.texts.matched_keyword == mirdlek::in_capitals(keyword));
+  check(question.starts_with(result.texts.question_text));
   return 0;
 }

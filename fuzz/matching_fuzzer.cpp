@@ -70,19 +70,6 @@ void build(Conversation& state, const std::string& drawn_alias) {
   }
 }
 
-// Whether a topic's context fits, asked of the matcher alone: the same
-// topic with an empty keyword is then chosen exactly when it is eligible.
-bool eligible(const Topic& topic, const std::string& last_template) {
-  auto probe = std::make_unique<Conversation>();
-  probe->kb.topics.resize(1);
-  probe->kb.topic_count = 1;
-  probe->kb.topics[0].context = topic.context;
-  probe->kb.topics[0].keyword = "";
-  probe->kb.topics[0].responses[0] = "x";
-  probe->last_template = last_template;
-  return mirdlek::choose_topic(*probe, "Q ").has_value();
-}
-
 struct Expected {
   int topic = -1;
   std::string keyword;
@@ -91,7 +78,8 @@ struct Expected {
 Expected plain_scan(const Conversation& state, const std::string& search) {
   for (int i = 0; i < state.kb.topic_count; ++i) {
     const Topic& topic = state.kb.topics[i];
-    if (!eligible(topic, state.last_template) || !mirdlek::topic_has_responses(state.kb, i))
+    if (!mirdlek::context_fits(topic.context, state.last_template) ||
+        !mirdlek::topic_has_responses(state.kb, i))
       continue;
     const Slot* phrases[] = {&topic.keyword, &topic.aliases[0], &topic.aliases[1],
                              &topic.aliases[2]};
@@ -127,11 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t from = data[1] % search.size();
   build(*state, search.substr(from, data[2] % 8));
   state->last_template = kTemplates[data[0] % std::size(kTemplates)];
-  state->matched_keyword = "before";
 
   Expected expected = plain_scan(*state, search);
-  std::optional<int> chosen = mirdlek::choose_topic(*state, search);
-  check(chosen.value_or(-1) == expected.topic);
-  check(state->matched_keyword == (chosen ? expected.keyword : std::string("before")));
+  const mirdlek::PhraseIndex index(state->kb);
+  std::optional<mirdlek::TopicChoice> chosen =
+      mirdlek::choose_topic(state->kb, index, state->last_template, search, state->question_text);
+  check((chosen ? chosen->topic : -1) == expected.topic);
+  check(!chosen || chosen->matched_keyword == expected.keyword);
   return 0;
 }

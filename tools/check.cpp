@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "console/ascii.h"
 #include "console/random15.h"
 #include "conversation/state.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
-#include "match_probe.h"
-#include "question.h"
+#include "pass_reason.h"
 #include "sample_questions.h"
 
 namespace mirdlek {
@@ -58,7 +58,7 @@ bool looks_like_count(std::string_view text) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return search_text_of(a) == search_text_of(b);
+  return in_capitals(a) == in_capitals(b);
 }
 
 int line_of_offset(std::string_view bytes, size_t offset) {
@@ -116,7 +116,7 @@ bool can_stand_in_question(char c) {
 std::optional<Unfindable> never_found(std::string_view phrase) {
   if (has_small_letter(phrase))
     return Unfindable{"holds small letters and is never found",
-                      "questions are matched in capitals; write " + quoted(search_text_of(phrase))};
+                      "questions are matched in capitals; write " + quoted(in_capitals(phrase))};
   if (phrase.size() > static_cast<size_t>(kQuestionLimit) + 1)
     return Unfindable{"is " + std::to_string(phrase.size()) + " characters long and is never found",
                       "a question holds at most " + std::to_string(kQuestionLimit + 1)};
@@ -329,9 +329,8 @@ std::vector<std::string_view> reply_templates(const KnowledgeBase& kb) {
 }
 
 bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& templates) {
-  MatchProbe probe;
   return std::any_of(templates.begin(), templates.end(),
-                     [&](std::string_view t) { return probe.context_admits(context, t); });
+                     [&](std::string_view t) { return context_fits(context, t); });
 }
 
 // A context line right after the last line of a counted block is most often
@@ -609,7 +608,7 @@ constexpr const char* kTokens[] = {"*keyword*", "*KEYWORD*", "*Keyword*",   "*RO
 const TokenSpelling* miscased_token(std::string_view candidate) {
   if (std::find(std::begin(kTokens), std::end(kTokens), candidate) != std::end(kTokens))
     return nullptr;
-  std::string word = search_text_of(candidate.substr(1, candidate.size() - 2));
+  std::string word = in_capitals(candidate.substr(1, candidate.size() - 2));
   for (const TokenSpelling& token : kTokenSpellings)
     if (word == token.word) return &token;
   return nullptr;
@@ -636,9 +635,9 @@ size_t edit_distance(std::string_view a, std::string_view b) {
 // letters swapped, since *TEXT* or *ROSE* are as likely meant as written.
 const char* misspelt_token(std::string_view candidate) {
   static constexpr const char* kAnyCase[] = {"*LF*", "*BYE*", "*DELAY*"};
-  std::string word = search_text_of(candidate.substr(1, candidate.size() - 2));
+  std::string word = in_capitals(candidate.substr(1, candidate.size() - 2));
   auto near = [&word](const char* token) {
-    std::string name = search_text_of(std::string_view(token).substr(1, std::strlen(token) - 2));
+    std::string name = in_capitals(std::string_view(token).substr(1, std::strlen(token) - 2));
     size_t distance = edit_distance(word, name);
     if (distance == 0) return false;
     if (name.size() >= 5) return distance <= 2;

@@ -4,15 +4,15 @@
 
 #include <vector>
 
+#include "conversation/question_cycle.h"
 #include "diagnostic.h"
 #include "loaded_kb.h"
 
 namespace mirdlek {
 
 // The two texts that the program itself gives as replies.
-constexpr const char* kExhaustedReply =
-    "I have no further information on that subject available\r\n";
-constexpr const char* kFarewellReply = "Thankyou for using the Korvath Ansobel.\n\n";
+constexpr std::string_view kExhaustedReply = kNothingLeftReply;
+constexpr std::string_view kFarewellReply = kThankYouReply;
 
 // Every finding, the sample questions' included, sorted by line.
 std::vector<Diagnostic> check_kb(const LoadedKb& loaded);

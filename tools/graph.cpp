@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "check.h"
+#include "conversation/topic_matching.h"
 #include "display.h"
-#include "match_probe.h"
-#include "trace.h"
+#include "reply/delivery.h"
 
 namespace mirdlek {
 
@@ -20,11 +20,10 @@ std::string topic_node(int topic) {
 }
 
 // The topics with a context that this template lets in.
-std::vector<int> topics_made_eligible(const KnowledgeBase& kb, MatchProbe& probe,
-                                      std::string_view template_text) {
+std::vector<int> topics_made_eligible(const KnowledgeBase& kb, std::string_view template_text) {
   std::vector<int> targets;
   for (int t = 0; t < kb.topic_count; ++t)
-    if (kb.topics[t].context && probe.context_admits(kb.topics[t].context, template_text))
+    if (kb.topics[t].context && context_fits(kb.topics[t].context, template_text))
       targets.push_back(t);
   return targets;
 }
@@ -46,10 +45,10 @@ class EdgeSet {
   std::map<int, std::string> labels_;
 };
 
-void add_edges(EdgeSet& edges, const KnowledgeBase& kb, MatchProbe& probe, const Slot& text,
+void add_edges(EdgeSet& edges, const KnowledgeBase& kb, const Slot& text,
                const std::string& slot_label) {
   if (!text) return;
-  for (int target : topics_made_eligible(kb, probe, *text)) edges.add(target, slot_label);
+  for (int target : topics_made_eligible(kb, *text)) edges.add(target, slot_label);
 }
 
 void write_topics(std::string& out, const LoadedKb& loaded) {
@@ -65,13 +64,13 @@ void write_topics(std::string& out, const LoadedKb& loaded) {
 
 // Sources that are not topics: the greetings, the no-match replies and the
 // program's own reply for a topic with nothing left to say.
-void write_other_sources(std::string& out, const KnowledgeBase& kb, MatchProbe& probe) {
+void write_other_sources(std::string& out, const KnowledgeBase& kb) {
   EdgeSet greeting, nomatch, exhausted;
   for (int i = 0; i < std::min<int>(kb.greeting_count, kGreetingCapacity); ++i)
-    add_edges(greeting, kb, probe, kb.greetings[i], std::to_string(i));
+    add_edges(greeting, kb, kb.greetings[i], std::to_string(i));
   for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
-    add_edges(nomatch, kb, probe, kb.nomatches[i], std::to_string(i));
-  add_edges(exhausted, kb, probe, Slot(kExhaustedReply), "");
+    add_edges(nomatch, kb, kb.nomatches[i], std::to_string(i));
+  add_edges(exhausted, kb, Slot(std::string(kExhaustedReply)), "");
   out += "  greeting [shape=ellipse, label=\"greeting\"];\n";
   greeting.write(out, "greeting");
   out += "  nomatch [shape=ellipse, label=\"no match\"];\n";
@@ -82,7 +81,7 @@ void write_other_sources(std::string& out, const KnowledgeBase& kb, MatchProbe& 
   out += "  exhausted [shape=ellipse, label=\"nothing left to say\"];\n" + exhausted_edges;
 }
 
-void write_response_edges(std::string& out, const KnowledgeBase& kb, MatchProbe& probe) {
+void write_response_edges(std::string& out, const KnowledgeBase& kb) {
   bool any_bye = false;
   std::string bye_edges;
   for (int t = 0; t < kb.topic_count; ++t) {
@@ -90,8 +89,8 @@ void write_response_edges(std::string& out, const KnowledgeBase& kb, MatchProbe&
     std::string ending_slots;
     for (int slot = 0; slot < kResponseCapacity; ++slot) {
       const Slot& response = kb.topics[t].responses[slot];
-      add_edges(edges, kb, probe, response, std::to_string(slot));
-      if (response && reaches_bye(*response)) {
+      add_edges(edges, kb, response, std::to_string(slot));
+      if (response && typing_reaches_bye(*response)) {
         if (!ending_slots.empty()) ending_slots += ',';
         ending_slots += std::to_string(slot);
       }
@@ -120,15 +119,14 @@ std::string dot_label(std::string_view text) {
 }
 
 std::string graph_dot(const LoadedKb& loaded) {
-  MatchProbe probe;
   // Packed in rows and columns, since most topics of a knowledge base stand
   // alone and would otherwise make one endless column.
   std::string out =
       "digraph mirdlek {\n  rankdir=LR;\n  pack=true;\n  packmode=\"array_u\";\n"
       "  node [shape=box, fontname=\"monospace\"];\n";
   write_topics(out, loaded);
-  write_other_sources(out, loaded.kb, probe);
-  write_response_edges(out, loaded.kb, probe);
+  write_other_sources(out, loaded.kb);
+  write_response_edges(out, loaded.kb);
   return out + "}\n";
 }
 

@@ -4,11 +4,14 @@
 #include <optional>
 #include <string_view>
 
-#include "conversation/state.h"
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/memory_backend.h"
+#include "console/run_end.h"
+#include "conversation/question_cycle.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
-#include "match_probe.h"
-#include "question.h"
+#include "pass_reason.h"
 
 namespace mirdlek {
 
@@ -29,6 +32,21 @@ std::string sample_text(std::string_view line) {
 std::string topic_at(const LoadedKb& loaded, int topic) {
   return "topic " + topic_name(loaded, topic) + " at line " +
          std::to_string(loaded.topics[topic].keyword_line);
+}
+
+// The line the question prompt's editor returns for these keys and Enter;
+// none when they leave the line empty (Enter at its start is ignored).
+std::optional<std::string> line_typed(std::string_view keys) {
+  MemoryBackend backend;
+  for (char c : keys)
+    if (c != '\0') backend.push_key(static_cast<unsigned char>(c));
+  backend.push_key(kKeyEnter);
+  Console console(backend);
+  try {
+    return read_question_line(console);
+  } catch (const RunEnded&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -65,32 +83,32 @@ std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded) {
 
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
   std::vector<Diagnostic> findings;
-  auto state = std::make_unique<Conversation>();
-  state->kb = loaded.kb;
-  MatchProbe probe;
+  const PhraseIndex index(loaded.kb);
   for (const SampleQuestion& sample : find_sample_questions(loaded)) {
     // A topic cut short by the end of the file is not loaded; check reports it.
     if (sample.topic < 0 || sample.topic >= loaded.kb.topic_count) continue;
-    std::string line = typed_line(sample.typed);
-    if (is_farewell_word(line)) {
+    std::optional<std::string> line = line_typed(sample.typed);
+    if (!line) continue;
+    UnderstoodLine question = understand_line(*line);
+    if (question.farewell) {
       findings.push_back(
           {sample.line, Severity::Error,
-           "sample question " + quoted(line) + " is a farewell word and ends the conversation",
+           "sample question " + quoted(*line) + " is a farewell word and ends the conversation",
            "farewell words are never matched"});
       continue;
     }
+    // Asked right after a reply whose template the context names.
     const Slot& context = loaded.kb.topics[sample.topic].context;
-    state->last_template = context ? std::string(kept_template(*context)) : std::string();
-    state->question_text = prepared_question(line);
-    std::string search = search_text_of(state->question_text);
-    std::optional<int> chosen = choose_topic(*state, search);
-    if (chosen == sample.topic) continue;
+    std::string last_template = context ? *context : std::string();
+    std::optional<TopicChoice> chosen =
+        choose_topic(loaded.kb, index, last_template, question.search_text, question.question_text);
+    if (chosen && chosen->topic == sample.topic) continue;
     std::optional<PassReason> reason =
-        probe.why_passed_over(loaded.kb, sample.topic, state->last_template, search);
+        why_passed_over(loaded.kb, sample.topic, last_template, question.search_text);
     std::string hint = reason ? std::string("this topic: ") + describe(*reason)
                               : std::string("an earlier topic wins");
-    std::string message = "sample question " + quoted(line) +
-                          (chosen ? " is taken by " + topic_at(loaded, *chosen)
+    std::string message = "sample question " + quoted(*line) +
+                          (chosen ? " is taken by " + topic_at(loaded, chosen->topic)
                                   : std::string(" is taken by no topic")) +
                           ", not by " + topic_at(loaded, sample.topic);
     findings.push_back({sample.line, Severity::Error, message, hint});

@@ -1,32 +1,27 @@
 #include "trace.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "check.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/memory_backend.h"
-#include "console/random15.h"
+#include "console/run_end.h"
 #include "conversation/log.h"
+#include "conversation/observer.h"
+#include "conversation/question_cycle.h"
+#include "conversation/session.h"
 #include "conversation/state.h"
-#include "conversation/topic_matching.h"
 #include "display.h"
-#include "match_probe.h"
-#include "question.h"
-#include "reply/expand.h"
+#include "pass_reason.h"
 
 namespace mirdlek {
 
 namespace {
-
-constexpr const char* kAgentName = "EXPERT";
-
-bool starts_ignoring_case(std::string_view text, std::string_view token) {
-  return text.size() >= token.size() && search_text_of(text.substr(0, token.size())) == token;
-}
 
 // Where each stored text came from, for the report.
 struct SourceLines {
@@ -41,61 +36,64 @@ struct SourceLines {
       if (line.role == LineRole::Response) responses[{line.topic, line.slot}] = line.line_number;
     }
   }
-  static std::string at(const std::map<int, int>& lines, int slot) {
-    auto it = lines.find(slot);
+  template <typename Key>
+  static std::string at(const std::map<Key, int>& lines, const Key& key) {
+    auto it = lines.find(key);
     return it == lines.end() ? std::string() : " (line " + std::to_string(it->second) + ")";
   }
 };
 
-class Tracer {
+// Reports what the engine does, as it does it.
+class TraceReport : public ConversationObserver {
  public:
-  Tracer(const LoadedKb& loaded, std::ostream& out, const TraceOptions& options)
-      : loaded_(loaded),
-        out_(out),
-        options_(options),
-        sources_(loaded),
-        backend_(options.start),
-        console_(backend_),
-        state_(std::make_unique<Conversation>()) {
-    state_->agent_name = kAgentName;
-    state_->clock_time = options.start.time;
-    state_->typing_delay = kTypingDelayMs;
-    state_->typo_rarity = kTypoRarity;
-    state_->kb = loaded.kb;
-  }
+  TraceReport(const LoadedKb& loaded, std::ostream& out, const TraceOptions& options)
+      : loaded_(loaded), out_(out), options_(options), sources_(loaded) {}
 
-  // The first draw of the generator picks the greeting, as in the program;
-  // a drawn slot that holds no text gives an empty greeting there too.
-  // False when the greeting itself ends the conversation.
-  bool greet() {
-    const KnowledgeBase& kb = state_->kb;
-    int slot = scale_draw(kb.greeting_count, console_.random15());
-    if (slot >= 0 && slot < kGreetingCapacity && kb.greetings[slot]) {
+  void on_greeting(int slot, bool holds_text) override {
+    if (holds_text)
       note("greeting: slot " + std::to_string(slot) + SourceLines::at(sources_.greetings, slot));
-      return deliver(*kb.greetings[slot]);
-    }
-    note("greeting: slot " + std::to_string(slot) + " holds no text: an empty greeting");
-    return deliver("");
+    else
+      note("greeting: slot " + std::to_string(slot) + " holds no text: an empty greeting");
   }
-
-  // False when the conversation has ended.
-  bool ask(std::string_view keys) {
-    std::string line = typed_line(keys);
-    if (line.empty()) return true;  // Enter on an empty line is ignored
+  void on_line(std::string_view line) override {
     note("");
     note("Question> " + escape_text(line));
-    if (is_farewell_word(line)) {
-      note("  farewell word");
-      return farewell();
-    }
-    state_->question_text = prepared_question(line);
-    if (options_.log_entries) out_ << ConversationLog::question_entry(state_->question_text);
-    note("  normalised " + quoted(state_->question_text));
-    std::string search = search_text_of(state_->question_text);
-    std::optional<int> chosen = choose_topic(*state_, search);
-    if (options_.why) explain_passed_over(chosen, search);
-    return chosen ? answer_with_topic(*chosen, search) : answer_without_topic();
   }
+  void on_farewell_word() override { note("  farewell word"); }
+  void on_choice(const Conversation& state, std::string_view search_text,
+                 const std::optional<TopicChoice>& choice) override {
+    note("  normalised " + quoted(state.question_text));
+    if (options_.why) explain_passed_over(state, search_text, choice);
+    if (!choice) return;
+    const Topic& topic = state.kb.topics[choice->topic];
+    const Slot& phrase = choice->found.phrase == kKeywordPhrase
+                             ? topic.keyword
+                             : topic.aliases[choice->found.phrase];
+    note("  " + topic_at(choice->topic) + ", phrase " + quoted(*phrase) + " typed as " +
+         quoted(choice->matched_keyword));
+  }
+  void on_response(int topic, int slot) override {
+    note("  response slot " + std::to_string(slot) +
+         SourceLines::at(sources_.responses, std::make_pair(topic, slot)));
+  }
+  void on_nothing_left(int) override { note("  every response given: the fixed reply"); }
+  void on_nomatch(int slot) override {
+    note("  no topic: no-match slot " + std::to_string(slot) +
+         SourceLines::at(sources_.nomatches, slot));
+  }
+  void on_no_nomatch_left() override { note("  no topic, and no no-match reply left"); }
+  void on_reply(std::string_view, std::string_view reply_text) override {
+    note(std::string(agent_name_) + "> " + escape_text(reply_text));
+  }
+  void on_log_entry(std::string_view bytes) override {
+    if (options_.log_entries) out_ << bytes;
+  }
+  void on_end(ConversationEnd end) override {
+    note(end == ConversationEnd::ReachedBye ? "the typing reaches *BYE*: the conversation ends"
+                                            : "the conversation ends");
+  }
+
+  void set_agent_name(std::string_view name) { agent_name_ = name; }
 
  private:
   void note(const std::string& text) {
@@ -107,104 +105,71 @@ class Tracer {
            std::to_string(loaded_.topics[topic].keyword_line) + ")";
   }
 
-  void explain_passed_over(std::optional<int> chosen, const std::string& search) {
-    int end = chosen ? *chosen : state_->kb.topic_count;
+  void explain_passed_over(const Conversation& state, std::string_view search_text,
+                           const std::optional<TopicChoice>& choice) {
+    int end = choice ? choice->topic : state.kb.topic_count;
     for (int i = 0; i < end; ++i) {
-      auto reason = probe_.why_passed_over(state_->kb, i, state_->last_template, search);
+      auto reason = why_passed_over(state.kb, i, state.last_template, search_text);
       std::string why = reason ? describe(*reason) : "?";
       // Name the context, so that it can be set beside the reply above.
-      const Slot& context = state_->kb.topics[i].context;
+      const Slot& context = state.kb.topics[i].context;
       if (reason == PassReason::Context && context) why += ": " + quoted(*context);
       note("  passed over " + topic_at(i) + ": " + why);
     }
-  }
-
-  bool answer_with_topic(int index, const std::string& search) {
-    Topic& topic = state_->kb.topics[index];
-    const std::string* phrase = probe_.first_found_phrase(topic, search);
-    note("  " + topic_at(index) + ", phrase " + (phrase ? quoted(*phrase) : "?") + " typed as " +
-         quoted(state_->matched_keyword));
-    for (int slot = 0; slot < kResponseCapacity; ++slot) {
-      Slot& response = topic.responses[slot];
-      if (!response || (!response->empty() && (*response)[0] == used_marker)) continue;
-      auto line = sources_.responses.find({index, slot});
-      note(
-          "  response slot " + std::to_string(slot) +
-          (line == sources_.responses.end() ? "" : " (line " + std::to_string(line->second) + ")"));
-      if (!deliver(*response)) return false;
-      if (response->empty())
-        *response = std::string(1, used_marker);
-      else
-        (*response)[0] = used_marker;
-      return true;
-    }
-    note("  every response given: the fixed reply");
-    return deliver(kExhaustedReply);
-  }
-
-  bool answer_without_topic() {
-    NoMatchList& nomatches = state_->kb.nomatches;
-    int count = std::min<int>(state_->kb.nomatch_count, kNoMatchCapacity);
-    for (int slot = 0; slot < count; ++slot) {
-      if (!nomatches[slot]) continue;
-      note("  no topic: no-match slot " + std::to_string(slot) +
-           SourceLines::at(sources_.nomatches, slot));
-      std::string reply = *nomatches[slot];
-      if (!deliver(reply)) return false;
-      nomatches[slot].reset();
-      return true;
-    }
-    note("  no topic, and no no-match reply left");
-    return farewell();
-  }
-
-  bool farewell() {
-    deliver(kFarewellReply);
-    note("the conversation ends");
-    return false;
-  }
-
-  // What deliver_reply does before the typing; false when the typing would
-  // reach *BYE*.
-  bool deliver(std::string_view template_text) {
-    state_->last_template = std::string(kept_template(template_text));
-    expand_template(*state_, console_, template_text);
-    state_->previous_reply = state_->reply_text;
-    if (options_.log_entries) out_ << ConversationLog::reply_entry(kAgentName, state_->reply_text);
-    note(std::string(kAgentName) + "> " + escape_text(state_->reply_text));
-    if (!reaches_bye(state_->reply_text)) return true;
-    note("the typing reaches *BYE*: the conversation ends");
-    return false;
   }
 
   const LoadedKb& loaded_;
   std::ostream& out_;
   const TraceOptions& options_;
   SourceLines sources_;
-  MemoryBackend backend_;
-  Console console_;
-  std::unique_ptr<Conversation> state_;
-  MatchProbe probe_;
+  std::string agent_name_;
+};
+
+// The in-memory console, typing each line of the questions as its keys
+// (as the plain input stream gives them to the program: a zero byte is no
+// key there), then Enter. A line is read only when the editor wants its
+// first key, so a person typing at a terminal gets each answer in turn.
+class TypedQuestions : public MemoryBackend {
+ public:
+  TypedQuestions(std::istream& questions, LocalTime start)
+      : MemoryBackend(start), questions_(questions) {}
+
+  Key next_key() override {
+    std::string line;
+    while (keys_.empty()) {
+      if (!std::getline(questions_, line)) return Key{Key::Kind::End, 0};
+      for (char c : line)
+        if (c != '\0') keys_.push_back(Key{Key::Kind::Byte, static_cast<unsigned char>(c)});
+      keys_.push_back(Key{Key::Kind::Byte, kKeyEnter});
+    }
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+ private:
+  std::istream& questions_;
+  std::deque<Key> keys_;
 };
 
 }  // namespace
 
-bool reaches_bye(std::string_view reply) {
-  for (size_t at = 0; at < reply.size();) {
-    std::string_view rest = reply.substr(at);
-    if (starts_ignoring_case(rest, "*BYE*")) return true;
-    at += starts_ignoring_case(rest, "*DELAY*") ? 7 : 1;
-  }
-  return false;
-}
-
 void run_trace(const LoadedKb& loaded, std::istream& questions, std::ostream& out,
                const TraceOptions& options) {
-  Tracer tracer(loaded, out, options);
-  if (!tracer.greet()) return;
-  std::string line;
-  while (std::getline(questions, line))
-    if (!tracer.ask(line)) return;
+  TypedQuestions backend(questions, options.start);
+  Console console(backend);
+  ConversationLog closed_log;  // the entries reach the report instead
+  auto state = std::make_unique<Conversation>();
+  state->kb = loaded.kb;
+  state->clock_time = options.start.time;
+  prepare_conversation(*state);
+  TraceReport report(loaded, out, options);
+  report.set_agent_name(state->agent_name);
+  Session session{*state, console, closed_log, &report};
+  try {
+    question_cycle(session);
+  } catch (const RunEnded&) {
+  }
 }
 
 }  // namespace mirdlek

@@ -1,7 +1,8 @@
 // `mirdlek-kb trace`: answers questions exactly as the program would, and
-// says why. The conversation is the program's own state and code (the
-// matcher, normalisation and template expansion) without the typing, whose
-// random draws never decide which reply is given.
+// says why. It runs the program's own conversation engine: each question
+// line is typed into the real line editor (its keys, then Enter) on the
+// in-memory console, whose clock moves only by the typing's waits, so
+// nothing waits for real; the report comes from what the engine did.
 #pragma once
 
 #include <istream>
@@ -15,18 +16,14 @@ namespace mirdlek {
 struct TraceOptions {
   bool why = false;          // also say why each earlier topic was passed over
   bool log_entries = false;  // print the log entries the run appends, byte for byte
-  // The clock, read once as start-up reads it; *TIME* shows this time, since
-  // no typing makes time pass. The knowledge base must be loaded at its hour.
+  // The clock as start-up reads it. The knowledge base must be loaded at its
+  // hour; *TIME* reads the clock as the typing's waits have moved it.
   LocalTime start;
 };
 
-// Greets, then answers one question per input line until the conversation
-// ends as the program's does, or the input ends.
+// Greets, then answers the questions typed from the input, one line each,
+// until the conversation ends as the program's does, or the input ends.
 void run_trace(const LoadedKb& loaded, std::istream& questions, std::ostream& out,
                const TraceOptions& options);
-
-// Whether typing this reply reaches *BYE*, which ends the program; where
-// *DELAY* is passed over as one token its letters are not looked at again.
-bool reaches_bye(std::string_view reply);
 
 }  // namespace mirdlek

@@ -12,9 +12,9 @@
 namespace mirdlek {
 namespace {
 
-constexpr unsigned char kEscape = 27;
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = kKeyEscape;
+constexpr unsigned char kBackspace = kKeyBackspace;
+constexpr unsigned char kEnter = kKeyEnter;
 // Longer than any key a terminal sends; a longer sequence is noise and is
 // skipped rather than stored.
 constexpr std::size_t kMaxSequence = 32;

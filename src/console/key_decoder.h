@@ -12,16 +12,9 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/keys.h"
 
 namespace mirdlek {
-
-// Scan codes of the extended keys the line editor knows.
-constexpr int kScanHome = 71;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDelete = 83;
-constexpr int kScanOther = 255;  // a recognised sequence with no meaning here
 
 // The key capabilities of a terminfo entry: name (kcub1, khome, ...) and
 // the bytes the key sends.

@@ -2,39 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
-#include <string_view>
+#include <optional>
 
+#include "console/ascii.h"
 #include "console/random15.h"
-#include "conversation/shutdown.h"
+#include "conversation/deliver.h"
+#include "conversation/ending.h"
 #include "conversation/topic_matching.h"
 #include "input/line_editor.h"
 #include "input/normalise.h"
-#include "reply/delivery.h"
 
 namespace mirdlek {
 
 namespace {
 
-constexpr std::string_view kNothingLeft =
-    "I have no further information on that subject available\r\n";
-constexpr std::string_view kThankYou = "Thankyou for using the Korvath Ansobel.\n\n";
 constexpr std::array<std::string_view, 3> kFarewellWords = {"BYE", "QUIT", "EXIT"};
-
-// Case folding touches a to z only: bytes from 128 up are never letters.
-char to_capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-void to_capitals(std::string& text) {
-  for (char& c : text) c = to_capital(c);
-}
-
-bool equal_folding_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return to_capital(x) == to_capital(y);
-         });
-}
 
 // Only the whole line counts: "bye." or "bye now" is a question like any other.
 bool is_farewell_word(std::string_view line) {
@@ -59,6 +41,7 @@ void greet(Session& session) {
   bool declared = kb.greeting_count > 0 && index >= 0 && index < kGreetingCapacity;
   std::string greeting;
   if (declared && kb.greetings[index]) greeting = *kb.greetings[index];
+  if (session.observer) session.observer->on_greeting(index, declared && kb.greetings[index]);
   deliver_reply(session, greeting);
   session.console.console_print("\r\n\n");
 }
@@ -76,21 +59,25 @@ void mark_given(std::string& response) {
     response[0] = used_marker;
 }
 
-void answer_with_topic(Session& session, Topic& topic) {
-  for (Slot& slot : topic.responses) {
-    if (!slot || is_given(*slot)) continue;
+void answer_with_topic(Session& session, int topic_index) {
+  Topic& topic = session.state.kb.topics[topic_index];
+  for (int slot = 0; slot < kResponseCapacity; ++slot) {
+    Slot& response = topic.responses[slot];
+    if (!response || is_given(*response)) continue;
+    if (session.observer) session.observer->on_response(topic_index, slot);
     print_prompt(session, "\r");
     // Delivered from a copy so that last_template receives the text before
     // it is marked.
-    deliver_reply(session, std::string(*slot));
+    deliver_reply(session, std::string(*response));
     session.console.console_print("\r\n\n");
-    mark_given(*slot);
+    mark_given(*response);
     return;
   }
   // The fixed text ends in its own line end, so the next prompt follows on
   // the line after it without an empty line between.
+  if (session.observer) session.observer->on_nothing_left(topic_index);
   print_prompt(session, "");
-  deliver_reply(session, kNothingLeft);
+  deliver_reply(session, kNothingLeftReply);
 }
 
 void answer_without_topic(Session& session) {
@@ -99,52 +86,79 @@ void answer_without_topic(Session& session) {
   for (int i = 0; i < count; ++i) {
     Slot& slot = kb.nomatches[i];
     if (!slot) continue;
+    if (session.observer) session.observer->on_nomatch(i);
     print_prompt(session, "\r");
     deliver_reply(session, std::string(*slot));
     session.console.console_print("\r\n\n");
     slot.reset();
     return;
   }
+  if (session.observer) session.observer->on_no_nomatch_left();
   say_farewell(session);
 }
 
 void take_turn(Session& session) {
-  Console& console = session.console;
   Conversation& state = session.state;
+  std::string line = read_question_line(session.console);
+  if (session.observer) session.observer->on_line(line);
+  UnderstoodLine understood = understand_line(line);
+  if (understood.farewell) {
+    if (session.observer) session.observer->on_farewell_word();
+    say_farewell(session);
+  }
+  session.console.console_print("\r\n\n");
+  log_question(session, understood.question_text);
+  state.question_text = understood.question_text;
 
+  std::optional<TopicChoice> choice =
+      choose_topic(state.kb, state.phrase_index, state.last_template, understood.search_text,
+                   state.question_text);
+  if (session.observer) session.observer->on_choice(state, understood.search_text, choice);
+  if (choice) {
+    state.matched_keyword = choice->matched_keyword;
+    answer_with_topic(session, choice->topic);
+  } else {
+    answer_without_topic(session);
+  }
+}
+
+}  // namespace
+
+std::string read_question_line(Console& console) {
   std::string line = " ";
   // On the last two rows the prompt would leave no room below it: scroll so
   // that it stands on the bottom row with blank lines above.
   if (console.cursor_y() > 23) console.console_print("\r\n\n\n");
   console.console_print("\rQuestion? ");
   edit_line(console, line, kQuestionLimit);
-  if (is_farewell_word(line)) say_farewell(session);
-
-  normalise_question(line);
-  line += ' ';
-  console.console_print("\r\n\n");
-  session.log.log_question(line);
-  state.question_text = line;
-  to_capitals(line);
-
-  std::optional<int> topic = choose_topic(state, line);
-  if (topic && *topic >= 0 && *topic < static_cast<int>(state.kb.topics.size()))
-    answer_with_topic(session, state.kb.topics[*topic]);
-  else
-    answer_without_topic(session);
+  return line;
 }
 
-}  // namespace
+UnderstoodLine understand_line(std::string_view line) {
+  UnderstoodLine understood;
+  if (is_farewell_word(line)) {
+    understood.farewell = true;
+    return understood;
+  }
+  understood.question_text = line;
+  normalise_question(understood.question_text);
+  understood.question_text += ' ';
+  understood.search_text = in_capitals(understood.question_text);
+  return understood;
+}
 
 void question_cycle(Session& session) {
+  // The knowledge base is loaded and its phrases never change from here on.
+  session.state.phrase_index = PhraseIndex(session.state.kb);
   greet(session);
   for (;;) take_turn(session);
 }
 
 void say_farewell(Session& session) {
   print_prompt(session, "\r\n\n");
-  deliver_reply(session, kThankYou);
-  terminate();
+  deliver_reply(session, kThankYouReply);
+  if (session.observer) session.observer->on_end(ConversationEnd::Farewell);
+  end_run();
 }
 
 }  // namespace mirdlek

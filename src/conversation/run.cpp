@@ -5,26 +5,28 @@
 
 #include "console/console.h"
 #include "console/run_end.h"
+#include "conversation/ending.h"
 #include "conversation/log.h"
-#include "conversation/session.h"
-#include "conversation/shutdown.h"
+#include "conversation/question_cycle.h"
 #include "conversation/startup.h"
 
 namespace mirdlek {
+
+void converse(Session& session) {
+  try {
+    start_up(session);
+    question_cycle(session);
+  } catch (const RunEnded&) {
+  } catch (const std::bad_alloc&) {
+    fail_out_of_memory(session.console);
+  }
+}
 
 void run_consultant(ConsoleBackend& backend, Conversation& state) {
   Console console(backend);
   ConversationLog log;
   Session session{state, console, log};
-  try {
-    start_up(session);
-  } catch (const RunEnded&) {
-  } catch (const std::bad_alloc&) {
-    try {
-      fail_out_of_memory(console);
-    } catch (const RunEnded&) {
-    }
-  }
+  converse(session);
   log.close();
   backend.finish(console.screen());
 }

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <new>
+#include <memory>
 
-#include "conversation/question_cycle.h"
-#include "conversation/shutdown.h"
+#include "console/ascii.h"
+#include "conversation/ending.h"
 #include "knowledge/loader.h"
 
 namespace mirdlek {
@@ -40,11 +40,10 @@ std::FILE* open_knowledge_base(const char* path) {
   return file;
 }
 
-std::string in_capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using KbFile = std::unique_ptr<std::FILE, FileCloser>;
 
 void load_knowledge_base(std::FILE* kb_file, KnowledgeBase& kb, int hour) {
   KbReader reader(kb_file);
@@ -58,46 +57,41 @@ void start_up(Session& session) {
   Conversation& state = session.state;
   Console& console = session.console;
 
-  try {
-    create_topic_table(state.kb);
-  } catch (const std::bad_alloc&) {
-    fail_out_of_memory(console);
-  }
+  create_topic_table(state.kb);
 
   console.set_background_colour(kBlue);
   console.set_text_colour(kLightGrey);
   console.clear_window();
   console.stdout_print(kReadingMessage);
 
-  std::FILE* kb_file = open_knowledge_base(kKnowledgeBaseFile);
+  KbFile kb_file(open_knowledge_base(kKnowledgeBaseFile));
   if (!kb_file) {
     console.stdout_print(kMissingKnowledgeBase);
-    terminate();
+    end_run();
   }
 
-  state.agent_name = in_capitals("Expert");
+  state.agent_name = in_capitals(kAgentName);
   // One reading of the clock, so that the date and the time in the header
   // belong together even across midnight.
   LocalTime now = console.get_local_time();
   state.clock_time = now.time;
   bool logged = session.log.log_open(kLogFile, now.date, state.clock_time);
 
-  try {
-    load_knowledge_base(kb_file, state.kb, state.clock_time.hour);
-  } catch (const std::bad_alloc&) {
-    std::fclose(kb_file);
-    fail_out_of_memory(console);
-  }
-  std::fclose(kb_file);
+  load_knowledge_base(kb_file.get(), state.kb, state.clock_time.hour);
+  kb_file.reset();
 
   console.set_window(1, 1, kScreenColumns, kScreenRows);
   console.clear_window();
   console.stdout_print(kBanner);
   if (!logged) console.stdout_print(kLogWarning);
 
+  prepare_conversation(state);
+}
+
+void prepare_conversation(Conversation& state) {
+  state.agent_name = in_capitals(kAgentName);
   state.typing_delay = kTypingDelayMs;
   state.typo_rarity = kTypoRarity;
-  question_cycle(session);
 }
 
 }  // namespace mirdlek

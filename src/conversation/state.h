@@ -1,28 +1,26 @@
 // Conversation state: everything that lives for the whole run, in one plain
-// struct so that a test can build a fresh conversation.
+// struct, so that a test or a tool can hold a conversation of its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "console/clock.h"
+#include "conversation/topic_matching.h"
 #include "knowledge/tables.h"
+#include "reply/expand.h"
 
 namespace mirdlek {
 
-// Capacities of the conversation buffers, terminator included, as a C
-// program would size them; a text held in one has at most capacity - 1 bytes.
-constexpr int kAgentNameCapacity = 10;
+// Capacities of the conversation's texts, terminator included: a text held
+// in one has at most capacity - 1 characters. kReplyCapacity (the expanded
+// reply), kMatchedKeywordCapacity and kLastTemplateUsed belong to the
+// expansion and the matcher, which apply them.
 constexpr int kQuestionCapacity = 1000;
-constexpr int kMatchedKeywordCapacity = 100;
-constexpr int kLastTemplateCapacity = 1000;
-constexpr int kLastTemplateUsed = 300;  // characters of a template kept for the context rule
-constexpr int kReplyCapacity = 500;
-constexpr int kFormatScratchCapacity = 1000;
 constexpr int kPreviousReplyCapacity = 1000;
-constexpr int kNextWordCapacity = 50;
 constexpr int kQuestionLimit = 70;  // characters the line editor takes for a question
 
+constexpr const char* kAgentName = "Expert";  // shown in capitals
 constexpr int16_t kTypingDelayMs = 90;
 constexpr int16_t kTypoRarity = 1000;
 
@@ -37,6 +35,11 @@ struct Conversation {
   int16_t typing_delay = 0;     // milliseconds after each typed character
   int16_t typo_rarity = 0;      // about one typed character in this many is a typo
   KnowledgeBase kb;             // topics, greetings and no-match replies
+  PhraseIndex phrase_index;     // the loaded topics' phrases, built as the cycle begins
 };
+
+// What start-up gives the conversation once the knowledge base is loaded:
+// the consultant's name and the typing pace.
+void prepare_conversation(Conversation& state);
 
 }  // namespace mirdlek

@@ -1,40 +1,106 @@
 #include "conversation/topic_matching.h"
 
 #include <algorithm>
-#include <bitset>
+#include <map>
+
+#include "console/ascii.h"
 
 namespace mirdlek {
 
 namespace {
 
-// A stored text ends at its first zero byte, as it would in the C buffers
-// the tables stand for.
+// A stored text ends at its first zero byte, as a terminated text does.
 std::string_view terminated(std::string_view text) {
   return text.substr(0, text.find('\0'));
-}
-
-char fold_case(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Compares at most count characters, stopping at the end of either text as
 // a terminated text would; a negative count compares without limit.
 bool equal_ignoring_case(std::string_view a, std::string_view b, long count) {
   for (size_t i = 0; count < 0 || i < static_cast<size_t>(count); ++i) {
-    char x = i < a.size() ? fold_case(a[i]) : '\0';
-    char y = i < b.size() ? fold_case(b[i]) : '\0';
+    char x = i < a.size() ? to_capital(a[i]) : '\0';
+    char y = i < b.size() ? to_capital(b[i]) : '\0';
     if (x != y) return false;
     if (x == '\0') return true;
   }
   return true;
 }
 
-// The context rule: all but the last character of the shorter of the two
-// texts is compared, the previous template counting as one character
-// longer than the context when they have the same length. An empty template
-// counts as unlimited, so only a one-character context fits it.
+// The phrases of a topic in the order they are looked for.
+constexpr int kPhrasesPerTopic = 1 + kAliasCapacity;
+const Slot& phrase_slot(const Topic& topic, int phrase) {
+  return phrase == kKeywordPhrase ? topic.keyword : topic.aliases[phrase];
+}
+
+std::optional<PhraseFound> find_phrase(const Slot& phrase, int number,
+                                       std::string_view search_text) {
+  if (!phrase) return std::nullopt;
+  std::string_view wanted = terminated(*phrase);
+  size_t position = search_text.find(wanted);
+  if (position == std::string_view::npos) return std::nullopt;
+  return PhraseFound{number, position, wanted.size()};
+}
+
+int loaded_topics(const KnowledgeBase& kb) {
+  return std::min<int>(kb.topic_count, static_cast<int>(kb.topics.size()));
+}
+
+// An index entry in sixteen bits: a topic, one of its phrases, and two more
+// bits of its piece's hash, which turn away most pieces that only share
+// the bucket without the phrase text being looked at.
+constexpr int kFingerprintBits = 2;
+constexpr int kPhraseBits = 4;
+static_assert(kPhrasesPerTopic <= (1 << kPhraseBits));
+static_assert(kTopicCapacity <= (1 << (16 - kPhraseBits - kFingerprintBits)));
+constexpr unsigned kFingerprintMask = (1u << kFingerprintBits) - 1;
+
+uint16_t entry_of(int topic, int phrase, unsigned fingerprint) {
+  return static_cast<uint16_t>((topic << (kPhraseBits + kFingerprintBits)) |
+                               ((phrase + 1) << kFingerprintBits) | fingerprint);
+}
+int topic_of(uint16_t entry) {
+  return entry >> (kPhraseBits + kFingerprintBits);
+}
+int phrase_of(uint16_t entry) {
+  return static_cast<int>((entry >> kFingerprintBits) & ((1u << kPhraseBits) - 1)) - 1;
+}
+unsigned fingerprint_of(uint16_t entry) {
+  return entry & kFingerprintMask;
+}
+
+// Pieces are up to three characters long: a phrase of one or two characters
+// is its own piece, a longer one is represented by one of its trigrams.
+constexpr size_t kPieceLength = 3;
+
+// The trigram of the phrase that the fewest phrases hold, so that the
+// questions that reach it by its piece are as few as can be.
+std::string_view rarest_piece(std::string_view phrase,
+                              const std::map<std::string_view, int>& holders) {
+  if (phrase.size() < kPieceLength) return phrase;
+  std::string_view rarest = phrase.substr(0, kPieceLength);
+  for (size_t i = 1; i + kPieceLength <= phrase.size(); ++i) {
+    std::string_view piece = phrase.substr(i, kPieceLength);
+    if (holders.at(piece) < holders.at(rarest)) rarest = piece;
+  }
+  return rarest;
+}
+
+template <typename Visit>
+void for_each_loaded_phrase(const KnowledgeBase& kb, Visit visit) {
+  for (int topic = 0; topic < loaded_topics(kb); ++topic)
+    for (int phrase = kKeywordPhrase; phrase < kAliasCapacity; ++phrase)
+      if (const Slot& slot = phrase_slot(kb.topics[topic], phrase))
+        visit(topic, phrase, terminated(*slot));
+}
+
+}  // namespace
+
 bool context_fits(const Slot& context, std::string_view last_template) {
   if (!context) return true;
+  // All but the last character of the shorter of the two texts is compared,
+  // the previous template counting as one character longer than the context
+  // when they have the same length. An empty template counts as unlimited,
+  // so only a one-character context fits it.
   std::string_view wanted = terminated(*context);
   std::string_view previous = terminated(last_template).substr(0, kLastTemplateUsed);
   long t = static_cast<long>(previous.size());
@@ -44,85 +110,117 @@ bool context_fits(const Slot& context, std::string_view last_template) {
   return equal_ignoring_case(wanted, previous, count);
 }
 
-// The character pairs a question holds. A phrase with a pair the question
-// lacks cannot occur in it, which settles most phrases without a search.
-class PairFilter {
- public:
-  explicit PairFilter(std::string_view text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) pairs_.set(pair(text[i], text[i + 1]));
-  }
-
-  // False only when the phrase certainly does not occur in the text.
-  bool may_hold(const std::string& phrase) const {
-    const char* p = phrase.c_str();
-    if (p[0] == '\0') return true;
-    for (; p[1] != '\0'; ++p)
-      if (!pairs_.test(pair(p[0], p[1]))) return false;
-    return true;
-  }
-
- private:
-  static size_t pair(char a, char b) {
-    return static_cast<size_t>(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b);
-  }
-  std::bitset<65536> pairs_;
-};
-
-struct Found {
-  size_t position;
-  size_t length;
-};
-
-std::optional<Found> find_phrase(const Slot& phrase, std::string_view search_text,
-                                 const PairFilter& filter) {
-  if (!phrase || !filter.may_hold(*phrase)) return std::nullopt;
-  std::string_view wanted = terminated(*phrase);
-  size_t position = search_text.find(wanted);
-  if (position == std::string_view::npos) return std::nullopt;
-  return Found{position, wanted.size()};
-}
-
-// The keyword first, then the aliases in slot order; the first found counts.
-std::optional<Found> find_topic_phrase(const Topic& topic, std::string_view search_text,
-                                       const PairFilter& filter) {
-  if (auto found = find_phrase(topic.keyword, search_text, filter)) return found;
-  for (const Slot& alias : topic.aliases)
-    if (auto found = find_phrase(alias, search_text, filter)) return found;
+std::optional<PhraseFound> find_topic_phrase(const Topic& topic, std::string_view search_text) {
+  search_text = terminated(search_text);
+  for (int phrase = kKeywordPhrase; phrase < kAliasCapacity; ++phrase)
+    if (auto found = find_phrase(phrase_slot(topic, phrase), phrase, search_text)) return found;
   return std::nullopt;
 }
 
-// The phrase as the user typed it: the same place in the question in its
-// own capitals and small letters.
-std::string typed_phrase(std::string_view question_text, Found found) {
-  std::string_view question = terminated(question_text);
-  size_t length = std::min(found.length, static_cast<size_t>(kMatchedKeywordCapacity - 1));
-  if (found.position >= question.size()) return {};
-  return std::string(question.substr(found.position, length));
-}
-
-}  // namespace
-
-bool topic_has_responses(const KnowledgeBase& kb, int topic_index) {
-  if (topic_index < 0 || topic_index >= static_cast<int>(kb.topics.size())) return false;
-  const Topic& topic = kb.topics[topic_index];
+bool topic_has_responses(const Topic& topic) {
   return std::any_of(topic.responses.begin(), topic.responses.end(),
                      [](const Slot& response) { return response && response->c_str()[0] != '\0'; });
 }
 
-std::optional<int> choose_topic(Conversation& state, std::string_view search_text) {
-  search_text = terminated(search_text);
-  const PairFilter filter(search_text);
-  const KnowledgeBase& kb = state.kb;
-  int count = std::min<int>(kb.topic_count, static_cast<int>(kb.topics.size()));
-  for (int index = 0; index < count; ++index) {
-    const Topic& topic = kb.topics[index];
-    if (!context_fits(topic.context, state.last_template)) continue;
-    // A topic with nothing to say is passed over whichever phrase is found.
-    if (!topic_has_responses(kb, index)) continue;
-    if (auto found = find_topic_phrase(topic, search_text, filter)) {
-      state.matched_keyword = typed_phrase(state.question_text, *found);
-      return index;
+bool topic_has_responses(const KnowledgeBase& kb, int topic_index) {
+  if (topic_index < 0 || topic_index >= static_cast<int>(kb.topics.size())) return false;
+  return topic_has_responses(kb.topics[topic_index]);
+}
+
+std::string typed_phrase(std::string_view question_text, PhraseFound found) {
+  std::string_view question = terminated(question_text);
+  if (found.position >= question.size()) return {};
+  size_t length = std::min(found.length, static_cast<size_t>(kMatchedKeywordCapacity - 1));
+  return std::string(question.substr(found.position, length));
+}
+
+// The top twelve bits of the piece's hash choose one of the 4096 buckets;
+// the next two are its fingerprint.
+uint32_t PhraseIndex::hash_of(std::string_view piece) {
+  uint32_t key = static_cast<uint32_t>(piece.size()) << 24;
+  for (size_t i = 0; i < piece.size(); ++i)
+    key |= static_cast<uint32_t>(static_cast<unsigned char>(piece[i])) << (8 * (2 - i));
+  return key * 2654435761u;
+}
+size_t PhraseIndex::bucket_of(uint32_t hash) {
+  return hash >> 20;
+}
+unsigned PhraseIndex::fingerprint_of_hash(uint32_t hash) {
+  return (hash >> 18) & kFingerprintMask;
+}
+
+PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
+  static_assert(kBuckets == 4096);
+  std::map<std::string_view, int> holders;
+  for_each_loaded_phrase(kb, [&](int, int, std::string_view phrase) {
+    for (size_t i = 0; i + kPieceLength <= phrase.size(); ++i)
+      ++holders[phrase.substr(i, kPieceLength)];
+  });
+  std::vector<std::pair<uint16_t, uint16_t>> entries;  // bucket, entry
+  for_each_loaded_phrase(kb, [&](int topic, int phrase, std::string_view text) {
+    if (text.empty()) {
+      if (always_.empty() || always_.back() != topic)
+        always_.push_back(static_cast<uint16_t>(topic));
+      return;
     }
+    std::string_view piece = rarest_piece(text, holders);
+    piece_lengths_ |= 1u << piece.size();
+    uint32_t hash = hash_of(piece);
+    entries.emplace_back(static_cast<uint16_t>(bucket_of(hash)),
+                         entry_of(topic, phrase, fingerprint_of_hash(hash)));
+  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  bucket_start_.assign(kBuckets + 1, 0);
+  for (const auto& [bucket, entry] : entries) ++bucket_start_[bucket + 1];
+  for (size_t b = 0; b < kBuckets; ++b) bucket_start_[b + 1] += bucket_start_[b];
+  topics_.reserve(entries.size());
+  for (const auto& [bucket, entry] : entries) topics_.push_back(entry);
+}
+
+size_t PhraseIndex::memory_bytes() const {
+  return sizeof(*this) + always_.capacity() * sizeof(uint16_t) +
+         bucket_start_.capacity() * sizeof(uint16_t) + topics_.capacity() * sizeof(uint16_t);
+}
+
+std::vector<int> PhraseIndex::candidates(const KnowledgeBase& kb,
+                                         std::string_view search_text) const {
+  search_text = terminated(search_text);
+  std::vector<int> found(always_.begin(), always_.end());
+  for (size_t at = 0; at < search_text.size() && !topics_.empty(); ++at) {
+    for (size_t length = 1; length <= kPieceLength && at + length <= search_text.size(); ++length) {
+      if (!(piece_lengths_ & (1u << length))) continue;
+      uint32_t hash = hash_of(search_text.substr(at, length));
+      size_t bucket = bucket_of(hash);
+      unsigned fingerprint = fingerprint_of_hash(hash);
+      // A bucket holds the pieces of several phrases: each phrase whose
+      // fingerprint agrees is looked for itself.
+      for (size_t i = bucket_start_[bucket]; i < bucket_start_[bucket + 1]; ++i) {
+        if (fingerprint_of(topics_[i]) != fingerprint) continue;
+        int topic = topic_of(topics_[i]);
+        if (topic >= loaded_topics(kb)) continue;
+        const Slot& phrase = phrase_slot(kb.topics[topic], phrase_of(topics_[i]));
+        if (find_phrase(phrase, 0, search_text)) found.push_back(topic);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+std::optional<TopicChoice> choose_topic(const KnowledgeBase& kb, const PhraseIndex& index,
+                                        std::string_view last_template,
+                                        std::string_view search_text,
+                                        std::string_view question_text) {
+  search_text = terminated(search_text);
+  for (int topic_index : index.candidates(kb, search_text)) {
+    const Topic& topic = kb.topics[topic_index];
+    if (!context_fits(topic.context, last_template)) continue;
+    // A topic with nothing to say is passed over whichever phrase is found.
+    if (!topic_has_responses(topic)) continue;
+    if (auto found = find_topic_phrase(topic, search_text))
+      return TopicChoice{topic_index, *found, typed_phrase(question_text, *found)};
   }
   return std::nullopt;
 }

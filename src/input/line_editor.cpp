@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <string_view>
 
-#include "conversation/state.h"
+#include "console/keys.h"
 
 namespace mirdlek {
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kBackspace = 8;
-constexpr int kExtendedKey = 0;
-constexpr int kHome = 71;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kEnd = 79;
-constexpr int kDelete = 83;
+constexpr int kEnter = kKeyEnter;
+constexpr int kEscape = kKeyEscape;
+constexpr int kBackspace = kKeyBackspace;
+constexpr int kExtendedKey = kKeyExtended;
+constexpr int kHome = kScanHome;
+constexpr int kLeft = kScanLeft;
+constexpr int kRight = kScanRight;
+constexpr int kEnd = kScanEnd;
+constexpr int kDelete = kScanDelete;
 
 // The column a Backspace redraw falls back to when it left the cursor at the
 // start of a row: the editor steps back to the row above as if it were 77
@@ -25,7 +25,7 @@ constexpr int kDelete = 83;
 constexpr int kBackspaceWrapColumn = 77;
 
 // The longest text the caller's line buffer can hold.
-constexpr int kBufferLimit = kQuestionCapacity - 1;
+constexpr int kBufferLimit = kLineCapacity - 1;
 
 class LineEditor {
  public:

@@ -3,17 +3,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/ascii.h"
+#include "knowledge/tokens.h"
+
 namespace mirdlek {
 
 namespace {
 
-constexpr std::string_view kCapitalToken = "*TIMEOFDAY*";
-constexpr std::string_view kSmallToken = "*timeofday*";
-
-bool is_line_break_token(std::string_view rest) {
-  return rest.size() >= 4 && rest[0] == '*' && (rest[1] == 'L' || rest[1] == 'l') &&
-         (rest[2] == 'F' || rest[2] == 'f') && rest[3] == '*';
-}
+constexpr std::string_view kLineBreakToken = token_text(TokenId::LineBreak);
+constexpr std::string_view kCapitalToken = token_text(TokenId::TimeOfDayCapitals);
+constexpr std::string_view kSmallToken = token_text(TokenId::TimeOfDaySmall);
+static_assert(token(TokenId::LineBreak).letter_case == TokenCase::AnyCase);
 
 }  // namespace
 
@@ -42,9 +42,9 @@ void expand_load_tokens(std::string& text, int hour) {
     std::string_view rest(data + from, size - from);
     std::string_view replacement;
     size_t token_length = 1;
-    if (is_line_break_token(rest)) {
+    if (starts_with_folding_case(rest, kLineBreakToken)) {
       replacement = "\n\r";
-      token_length = 4;
+      token_length = kLineBreakToken.size();
     } else if (rest.starts_with(kCapitalToken)) {
       replacement = time_of_day_word(hour, true);
       token_length = kCapitalToken.size();

@@ -5,16 +5,19 @@
 #include <optional>
 #include <string>
 
+#include "console/ascii.h"
+#include "console/memory_backend.h"
 #include "console/random15.h"
-#include "conversation/shutdown.h"
-#include "reply/expand.h"
+#include "knowledge/tokens.h"
 
 namespace mirdlek {
 
 namespace {
 
-constexpr std::string_view kEndToken = "*BYE*";
-constexpr std::string_view kDelayToken = "*DELAY*";
+constexpr std::string_view kEndToken = token_text(TokenId::Bye);
+constexpr std::string_view kDelayToken = token_text(TokenId::Delay);
+static_assert(token(TokenId::Bye).letter_case == TokenCase::AnyCase);
+static_assert(token(TokenId::Delay).letter_case == TokenCase::AnyCase);
 constexpr int kRightMargin = 76;
 constexpr int kCorrectionLookahead = 5;
 constexpr int kBackspaceWaitMs = 100;
@@ -30,33 +33,23 @@ int code_of(char c) {
   return static_cast<unsigned char>(c);
 }
 
-char folded(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool starts_with_folding_case(std::string_view text, std::string_view token) {
-  return text.size() >= token.size() &&
-         std::equal(token.begin(), token.end(), text.begin(),
-                    [](char a, char b) { return folded(a) == folded(b); });
-}
-
 // Types a reply out as a person would: a wait after every character, now
 // and then a pause before a word, a line break before a word that would
 // pass the margin, and a wrong character now and then, taken back with
 // backspaces a few characters later.
 class Typist {
  public:
-  Typist(Session& session, const std::string& text)
-      : console_(session.console),
+  Typist(Console& console, std::string_view text, TypingPace pace)
+      : console_(console),
         text_(text),
-        typing_delay_(session.state.typing_delay),
-        typo_rarity_(session.state.typo_rarity),
-        column_count_(static_cast<int16_t>(session.console.cursor_x())) {}
+        typing_delay_(pace.typing_delay),
+        typo_rarity_(pace.typo_rarity),
+        column_count_(static_cast<int16_t>(console.cursor_x())) {}
 
-  void type_out() {
+  TypingEnd type_out() {
     for (;;) {
-      std::string_view rest = std::string_view(text_).substr(position_);
-      if (starts_with_folding_case(rest, kEndToken)) terminate();
+      std::string_view rest = text_.substr(position_);
+      if (starts_with_folding_case(rest, kEndToken)) return TypingEnd::ReachedBye;
       if (starts_with_folding_case(rest, kDelayToken)) {
         pass_delay_token();
         continue;
@@ -68,7 +61,7 @@ class Typist {
         continue;
       }
       if (typo_pending_ && draw_correction()) correct_typo();
-      if (at_end()) return;
+      if (at_end()) return TypingEnd::Finished;
       type_due_character();
     }
   }
@@ -157,7 +150,7 @@ class Typist {
   }
 
   Console& console_;
-  const std::string& text_;
+  const std::string_view text_;
   const int16_t typing_delay_;
   const int16_t typo_rarity_;
   size_t position_ = 0;
@@ -170,16 +163,15 @@ class Typist {
 
 }  // namespace
 
-void deliver_reply(Session& session, std::string_view template_text) {
-  Conversation& state = session.state;
-  std::string_view kept = template_text.substr(0, template_text.find('\0'));
-  state.last_template = std::string(kept.substr(0, kLastTemplateUsed));
-  expand_template(state, session.console, template_text);
-  // Logged and kept whole before typing starts: "*BYE*" ends the program
-  // part way through the typing.
-  session.log.log_reply(state.agent_name, state.reply_text);
-  state.previous_reply = state.reply_text;
-  Typist(session, state.reply_text).type_out();
+TypingEnd type_reply(Console& console, std::string_view reply_text, TypingPace pace) {
+  return Typist(console, reply_text, pace).type_out();
+}
+
+bool typing_reaches_bye(std::string_view reply_text) {
+  MemoryBackend backend;
+  Console console(backend);
+  TypingPace no_waits{0, 1000};
+  return type_reply(console, reply_text, no_waits) == TypingEnd::ReachedBye;
 }
 
 }  // namespace mirdlek

@@ -1,52 +1,23 @@
 #include "reply/expand.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
+
+#include "console/ascii.h"
+#include "knowledge/tokens.h"
 
 namespace mirdlek {
 
 namespace {
 
-enum class Token {
-  Keyword,
-  KeywordCapitals,
-  Ros,
-  RosSmall,
-  Rest,
-  RestCapitals,
-  KeywordTitle,
-  Time,
-  Next,
-  User,
-  UserSmall,
-  Last
+// The state one expansion works on.
+struct Work {
+  TemplateTexts texts;
+  std::string_view previous_reply;
+  const ClockReading& read_clock;
 };
-
-struct TokenText {
-  Token token;
-  std::string_view text;
-};
-
-// Every occurrence of one token is replaced before the next is looked for,
-// so this order decides, for instance, that "*keyword*" still shows the
-// phrase as typed although a "*KEYWORD*" stands before it.
-constexpr std::array<TokenText, 12> kTokens = {{
-    {Token::Keyword, "*keyword*"},
-    {Token::KeywordCapitals, "*KEYWORD*"},
-    {Token::Ros, "*ROS*"},
-    {Token::RosSmall, "*ros*"},
-    {Token::Rest, "*rest*"},
-    {Token::RestCapitals, "*REST*"},
-    {Token::KeywordTitle, "*Keyword*"},
-    {Token::Time, "*TIME*"},
-    {Token::Next, "*next*"},
-    {Token::User, "*USER*"},
-    {Token::UserSmall, "*user*"},
-    {Token::Last, "*LAST*"},
-}};
 
 constexpr std::string_view kSentenceEnds = ".,!?;";
 constexpr std::string_view kFormOfAddress = "my friend";
@@ -56,17 +27,13 @@ std::string_view as_text(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
-char to_capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool is_word_character(char c) {
   return static_cast<unsigned char>(c) > 32;
 }
 
 // Where the phrase's first occurrence in the question ends; an empty phrase
 // is found at the very start. None when the question does not hold it.
-std::optional<size_t> end_of_phrase(const Conversation& state) {
+std::optional<size_t> end_of_phrase(const TemplateTexts& state) {
   std::string_view question = as_text(state.question_text);
   std::string_view phrase = as_text(state.matched_keyword);
   size_t at = question.find(phrase);
@@ -75,17 +42,17 @@ std::optional<size_t> end_of_phrase(const Conversation& state) {
 }
 
 // The question after the phrase, or the whole question without the phrase.
-size_t start_of_rest(const Conversation& state) {
+size_t start_of_rest(const TemplateTexts& state) {
   return end_of_phrase(state).value_or(0);
 }
 
-std::string rest_of_question(const Conversation& state) {
+std::string rest_of_question(const TemplateTexts& state) {
   return std::string(as_text(state.question_text).substr(start_of_rest(state)));
 }
 
 // The rest of the question up to its first sentence end; the question
 // itself is cut there, and stays cut for the tokens that follow.
-std::string rest_of_sentence(Conversation& state) {
+std::string rest_of_sentence(TemplateTexts& state) {
   state.question_text.resize(as_text(state.question_text).size());
   size_t start = start_of_rest(state);
   size_t end = state.question_text.find_first_of(kSentenceEnds, start);
@@ -95,7 +62,7 @@ std::string rest_of_sentence(Conversation& state) {
 
 // The word after the phrase, or the rest of the word the phrase ends in.
 // Nothing when the question does not hold the phrase.
-std::string next_word(const Conversation& state) {
+std::string next_word(const TemplateTexts& state) {
   std::optional<size_t> from = end_of_phrase(state);
   if (!from) return {};
   std::string_view question = as_text(state.question_text);
@@ -106,51 +73,53 @@ std::string next_word(const Conversation& state) {
   return std::string(question.substr(start, end - start));
 }
 
-std::string keyword_in_capitals(Conversation& state) {
+std::string keyword_in_capitals(TemplateTexts& state) {
   std::string& phrase = state.matched_keyword;
   std::transform(phrase.begin(), phrase.end(), phrase.begin(), to_capital);
   return std::string(as_text(phrase));
 }
 
-std::string keyword_with_capital_first(const Conversation& state) {
+std::string keyword_with_capital_first(const TemplateTexts& state) {
   std::string phrase(as_text(state.matched_keyword));
   if (!phrase.empty()) phrase[0] = to_capital(phrase[0]);
   return phrase;
 }
 
-std::string time_of_day(Conversation& state, Console& console) {
-  state.clock_time = console.get_time();
+std::string time_of_day(TemplateTexts& state, const ClockReading& read_clock) {
+  state.clock_time = read_clock();
   char text[8];
   std::snprintf(text, sizeof text, "%02d:%02d", state.clock_time.hour % 100,
                 state.clock_time.minute % 100);
   return text;
 }
 
-std::string insertion_for(Token token, Conversation& state, Console& console) {
+std::string insertion_for(TokenId token, Work& work) {
+  TemplateTexts& state = work.texts;
   switch (token) {
-    case Token::Keyword:
+    case TokenId::Keyword:
       return std::string(as_text(state.matched_keyword));
-    case Token::KeywordCapitals:
+    case TokenId::KeywordCapitals:
       return keyword_in_capitals(state);
-    case Token::Ros:
-    case Token::RosSmall:
+    case TokenId::Ros:
+    case TokenId::RosSmall:
       return rest_of_sentence(state);
-    case Token::Rest:
-    case Token::RestCapitals:
+    case TokenId::Rest:
+    case TokenId::RestCapitals:
       return rest_of_question(state);
-    case Token::KeywordTitle:
+    case TokenId::KeywordTitle:
       return keyword_with_capital_first(state);
-    case Token::Time:
-      return time_of_day(state, console);
-    case Token::Next:
+    case TokenId::Time:
+      return time_of_day(state, work.read_clock);
+    case TokenId::Next:
       return next_word(state);
-    case Token::User:
-    case Token::UserSmall:
+    case TokenId::User:
+    case TokenId::UserSmall:
       return std::string(kFormOfAddress);
-    case Token::Last:
-      return std::string(as_text(state.previous_reply));
+    case TokenId::Last:
+      return std::string(as_text(work.previous_reply));
+    default:
+      return std::string(token_text(token));  // not a reply token: left as it stands
   }
-  return {};
 }
 
 // Replaces every occurrence of one token, searching again after each
@@ -160,13 +129,12 @@ std::string insertion_for(Token token, Conversation& state, Console& console) {
 // insertion (a previous reply holding "*LAST*", say) could hold or help form
 // the token again and again. Every replacement thus removes two asterisks
 // from the part of the text still searched, and the loop ends.
-void replace_every(const TokenText& token, std::string& text, Conversation& state,
-                   Console& console) {
+void replace_every(const TokenInfo& token, std::string& text, Work& work) {
   size_t search_from = 0;
   for (;;) {
     size_t at = text.find(token.text, search_from);
     if (at == std::string::npos) return;
-    std::string insertion = insertion_for(token.token, state, console);
+    std::string insertion = insertion_for(token.id, work);
     text.replace(at, token.text.size(), insertion);
     if (insertion.find('*') != std::string::npos) search_from = at + insertion.size();
   }
@@ -174,14 +142,17 @@ void replace_every(const TokenText& token, std::string& text, Conversation& stat
 
 }  // namespace
 
-void expand_template(Conversation& state, Console& console, std::string_view template_text) {
+Expansion expand_template(std::string_view template_text, TemplateTexts texts,
+                          std::string_view previous_reply, const ClockReading& read_clock) {
   // The expansion runs as if the buffers had no limit, so that every token
   // is replaced and every side effect happens; only the finished reply is
   // held to what the reply buffer takes.
+  Work work{std::move(texts), as_text(previous_reply), read_clock};
   std::string text(as_text(template_text));
-  for (const TokenText& token : kTokens) replace_every(token, text, state, console);
+  for (const TokenInfo& token : kTokens)
+    if (token.phase == TokenPhase::Reply) replace_every(token, text, work);
   if (text.size() > kReplyCapacity - 1) text.resize(kReplyCapacity - 1);
-  state.reply_text = std::move(text);
+  return Expansion{std::move(text), std::move(work.texts)};
 }
 
 }  // namespace mirdlek

@@ -1,14 +1,37 @@
+// Reply template expansion: the reply tokens of a template are replaced by
+// texts of the conversation. Inputs in, text out: the conversation hands in
+// the texts the tokens read and takes back the changes some tokens make.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "conversation/state.h"
+#include "console/clock.h"
 
 namespace mirdlek {
 
-// Fills reply_text from the template, replacing the reply tokens. May turn
-// matched_keyword to capitals, shorten question_text and refresh clock_time.
-void expand_template(Conversation& state, Console& console, std::string_view template_text);
+// Capacity of the expanded reply, terminator included: an expansion that
+// grows longer keeps its first kReplyCapacity - 1 characters.
+constexpr int kReplyCapacity = 500;
+
+// The conversation's texts that tokens read, and the changes they make.
+struct TemplateTexts {
+  std::string question_text;    // read by *rest*, *ROS*, *next*; *ROS* may shorten it
+  std::string matched_keyword;  // read by the *keyword* forms; *KEYWORD* turns it to capitals
+  ClockTime clock_time;         // *TIME* reads the clock afresh into it
+};
+
+struct Expansion {
+  std::string reply_text;  // at most kReplyCapacity - 1 characters
+  TemplateTexts texts;     // the texts as the tokens left them
+};
+
+using ClockReading = std::function<ClockTime()>;
+
+// Expands a template. `previous_reply` is what *LAST* inserts; `read_clock`
+// is called once for each *TIME*.
+Expansion expand_template(std::string_view template_text, TemplateTexts texts,
+                          std::string_view previous_reply, const ClockReading& read_clock);
 
 }  // namespace mirdlek

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversation/conversation_fixture.h"
+#include "conversation/run.h"
 #include "conversation/startup.h"
 #include "support/worked_example.h"
 
@@ -87,7 +88,7 @@ TEST(QuestionCycleWorkedExample, ContextTopicAnswersRightAfterItsResponseAndNotO
   write_file("mirdlek.dat", kWorkedExample);
   ConsoleRun run;
   run.backend.push_keys("yes\rWhere is the printer?\ryes\rit prints badly\ryes\r");
-  EXPECT_THROW(start_up(run.session), RunEnded);
+  converse(run.session);
   EXPECT_EQ(read_file("mirdlek.log"),
             expected_log({
                 reply("Hello. How can I help you?"),
@@ -319,6 +320,24 @@ TEST_F(QuestionCycle, PromptOnTheLastTwoRowsIsMovedToTheBottomWithRoomAbove) {
     for (int r = c.greeting_row + 1; r < c.prompt_row; ++r) EXPECT_EQ(run.row(r), "") << r;
     EXPECT_EQ(run.console.cursor_y(), c.prompt_row);
   }
+}
+
+TEST(UnderstandLine, NormalisesTheQuestionAndSearchesItInCapitals) {
+  UnderstoodLine understood = understand_line("What's  the time?");
+  EXPECT_FALSE(understood.farewell);
+  EXPECT_EQ(understood.question_text, "What's the time  ");
+  EXPECT_EQ(understood.search_text, "WHAT'S THE TIME  ");
+  EXPECT_EQ(understand_line("a\xe9"
+                            "b")
+                .search_text,
+            "A B ");
+}
+
+TEST(UnderstandLine, OnlyAFarewellWordAloneEndsTheConversation) {
+  for (const char* word : {"BYE", "bye", "Quit", "eXiT"})
+    EXPECT_TRUE(understand_line(word).farewell) << word;
+  for (const char* line : {"bye.", " bye", "bye now", "goodbye", ""})
+    EXPECT_FALSE(understand_line(line).farewell) << line;
 }
 
 }  // namespace

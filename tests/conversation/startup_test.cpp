@@ -8,6 +8,7 @@
 #include <new>
 
 #include "conversation/conversation_fixture.h"
+#include "conversation/run.h"
 
 // Allocation failure on demand: the next allocation of exactly the armed size
 // throws std::bad_alloc. Sizes are chosen so that only the allocation under
@@ -78,7 +79,7 @@ TEST(StartUp, WithoutAReadableKnowledgeBaseShowsTheErrorAndCreatesNoLog) {
     ScratchDir dir;
     c.make();
     ConsoleRun run;
-    EXPECT_THROW(start_up(run.session), RunEnded);
+    converse(run.session);
     EXPECT_EQ(run.screen_text(),
               "Reading data. Please wait....\n\nError: Unable to open mirdlek.dat");
     EXPECT_EQ(run.console.cursor_y(), 4);
@@ -92,7 +93,7 @@ TEST(StartUp, ShowsTheBannerOnAFreshlyClearedScreenAndSetsTheConversationValues)
   ScratchDir dir;
   write_file("mirdlek.dat", "");
   ConsoleRun run;
-  EXPECT_THROW(start_up(run.session), RunEnded);  // the keys run out at the first question
+  converse(run.session);  // the keys run out at the first question
   EXPECT_EQ(run.screen_text(),
             "Korvath On-Line Ansobel Beta Test Version 0.1\n"
             "\n"
@@ -120,7 +121,7 @@ TEST(StartUp, AppendsTheRunsHeaderToAnExistingLog) {
   start.date = Date{1994, 3, 7};
   start.time = ClockTime{21, 7, 30, 50};
   ConsoleRun run(start);
-  EXPECT_THROW(start_up(run.session), RunEnded);
+  converse(run.session);
   // An empty knowledge base greets with the empty text.
   EXPECT_EQ(read_file("mirdlek.log"), earlier + expected_log({reply("")}, start));
 }
@@ -130,7 +131,7 @@ TEST(StartUp, GoesOnWithoutALogAndSaysSoUnderTheBanner) {
   write_file("mirdlek.dat", "");
   std::filesystem::create_directory("mirdlek.log");
   ConsoleRun run;
-  EXPECT_THROW(start_up(run.session), RunEnded);
+  converse(run.session);
   EXPECT_EQ(run.screen_text(),
             "Korvath On-Line Ansobel Beta Test Version 0.1\n"
             "\n"
@@ -150,7 +151,7 @@ TEST(StartUp, RunningOutOfMemoryWhileLoadingStopsWithTheHeaderAloneInTheLog) {
   write_file("mirdlek.dat", "1\n" + long_greeting + "\n");
   ConsoleRun run;
   fail_allocation_of_size = long_greeting.size() + 1;
-  EXPECT_THROW(start_up(run.session), RunEnded);
+  converse(run.session);
   bool allocation_was_made = fail_allocation_of_size == 0;
   fail_allocation_of_size = 0;
   EXPECT_TRUE(allocation_was_made) << "the greeting was never copied";
@@ -163,7 +164,7 @@ TEST(StartUp, NoRoomForTheTopicTableStopsBeforeAnythingElseIsShown) {
   write_file("mirdlek.dat", "");
   ConsoleRun run;
   fail_allocation_of_size = kTopicCapacity * sizeof(Topic);
-  EXPECT_THROW(start_up(run.session), RunEnded);
+  converse(run.session);
   fail_allocation_of_size = 0;
   EXPECT_EQ(run.screen_text(), "ERROR: Out of memory!");
   EXPECT_EQ(run.console.screen().cell(1, 1).bg, 0) << "the start-up colours come after the table";

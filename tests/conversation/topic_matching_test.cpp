@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/ascii.h"
+#include "conversation/state.h"
+
 namespace mirdlek {
 namespace {
 
@@ -33,10 +36,18 @@ class Matching : public ::testing::Test {
   // searched in capitals.
   std::optional<int> ask(const std::string& question) {
     state->question_text = question;
-    std::string search = question;
-    for (char& c : search)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return choose_topic(*state, search);
+    return choose(in_capitals(question));
+  }
+
+  // What the cycle does with the matcher's choice: matched_keyword is
+  // written only when a topic is chosen.
+  std::optional<int> choose(const std::string& search) {
+    PhraseIndex index(state->kb);
+    std::optional<TopicChoice> choice =
+        choose_topic(state->kb, index, state->last_template, search, state->question_text);
+    if (!choice) return std::nullopt;
+    state->matched_keyword = choice->matched_keyword;
+    return choice->topic;
   }
 
   std::unique_ptr<Conversation> state;
@@ -207,10 +218,10 @@ TEST_F(Matching, OnlyLoadedTopicsAreScanned) {
 TEST_F(Matching, MatchedKeywordNeverReadsPastTheQuestion) {
   add({.keyword = std::string("TAIL END")});
   state->question_text = "tail";
-  EXPECT_EQ(choose_topic(*state, "THE TAIL END "), 0);
+  EXPECT_EQ(choose("THE TAIL END "), 0);
   EXPECT_EQ(state->matched_keyword, "");
   state->question_text = "The tail";
-  EXPECT_EQ(choose_topic(*state, "THE TAIL END "), 0);
+  EXPECT_EQ(choose("THE TAIL END "), 0);
   EXPECT_EQ(state->matched_keyword, "tail");
 }
 

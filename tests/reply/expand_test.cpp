@@ -8,9 +8,6 @@
 #include <random>
 #include <string>
 
-#include "console/console.h"
-#include "console/memory_backend.h"
-
 namespace mirdlek {
 namespace {
 
@@ -81,20 +78,17 @@ class ExpansionTable : public testing::TestWithParam<ExpansionCase> {};
 
 TEST_P(ExpansionTable, FillsReplyTextAndLeavesItsSideEffects) {
   const ExpansionCase& c = GetParam();
-  MemoryBackend backend;
-  Console console(backend);
-  Conversation state;
-  state.question_text = c.question;
-  state.matched_keyword = c.keyword;
-  state.previous_reply = c.previous;
-  state.clock_time = ClockTime{1, 2, 3, 4};
+  TemplateTexts texts{c.question, c.keyword, ClockTime{1, 2, 3, 4}};
 
-  expand_template(state, console, c.template_text);
+  Expansion result = expand_template(c.template_text, texts, c.previous, [] {
+    ADD_FAILURE() << "only *TIME* reads the clock";
+    return ClockTime{};
+  });
 
-  EXPECT_EQ(state.reply_text, c.expected);
-  EXPECT_EQ(state.matched_keyword, c.keyword_after.value_or(c.keyword));
-  EXPECT_EQ(state.question_text, c.question_after.value_or(c.question));
-  EXPECT_EQ(state.clock_time.hour, 1) << "only *TIME* reads the clock";
+  EXPECT_EQ(result.reply_text, c.expected);
+  EXPECT_EQ(result.texts.matched_keyword, c.keyword_after.value_or(c.keyword));
+  EXPECT_EQ(result.texts.question_text, c.question_after.value_or(c.question));
+  EXPECT_EQ(result.texts.clock_time.hour, 1) << "only *TIME* reads the clock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExpansionTable, testing::ValuesIn(kCases),
@@ -103,50 +97,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpansionTable, testing::ValuesIn(kCases),
                          });
 
 // A clock that moves on a minute each time it is read.
-class MinuteClock : public MemoryBackend {
- public:
-  LocalTime now() override {
-    sleep_ms(60 * 1000);
-    return MemoryBackend::now();
-  }
-};
+ClockReading minute_clock() {
+  return [minute = 5]() mutable { return ClockTime{9, static_cast<uint8_t>(++minute), 0, 0}; };
+}
 
 TEST(ExpandTime, ReadsTheClockAtEachOccurrenceAndKeepsTheLastReading) {
-  MinuteClock backend;
-  Console console(backend);
-  Conversation state;
+  Expansion result = expand_template("It is *TIME*, no, *TIME*.", {}, "", minute_clock());
 
-  expand_template(state, console, "It is *TIME*, no, *TIME*.");
-
-  EXPECT_EQ(state.reply_text, "It is 09:06, no, 09:07.");
-  EXPECT_EQ(state.clock_time.hour, 9);
-  EXPECT_EQ(state.clock_time.minute, 7);
+  EXPECT_EQ(result.reply_text, "It is 09:06, no, 09:07.");
+  EXPECT_EQ(result.texts.clock_time.hour, 9);
+  EXPECT_EQ(result.texts.clock_time.minute, 7);
 }
 
 TEST(ExpandTime, WritesHourAndMinuteWithTwoDigits) {
-  LocalTime start = MemoryBackend::default_start();
-  start.time = ClockTime{0, 7, 59, 99};
-  MemoryBackend backend(start);
-  Console console(backend);
-  Conversation state;
+  Expansion result = expand_template("*TIME*", {}, "", [] { return ClockTime{0, 7, 59, 99}; });
 
-  expand_template(state, console, "*TIME*");
-
-  EXPECT_EQ(state.reply_text, "00:07");
+  EXPECT_EQ(result.reply_text, "00:07");
 }
 
 TEST(ExpandCapacity, KeepsTheFirst499CharactersOfALongExpansion) {
-  MemoryBackend backend;
-  Console console(backend);
-  Conversation state;
-  state.previous_reply = std::string(400, 'a');
-  state.matched_keyword = "modem";
+  TemplateTexts texts;
+  texts.matched_keyword = "modem";
 
   // Every token is still replaced, also past the cut: the capitals happen.
-  expand_template(state, console, "*LAST*-*LAST*=*KEYWORD*");
+  Expansion result =
+      expand_template("*LAST*-*LAST*=*KEYWORD*", texts, std::string(400, 'a'), minute_clock());
 
-  EXPECT_EQ(state.reply_text, std::string(400, 'a') + "-" + std::string(98, 'a'));
-  EXPECT_EQ(state.matched_keyword, "MODEM");
+  EXPECT_EQ(result.reply_text, std::string(400, 'a') + "-" + std::string(98, 'a'));
+  EXPECT_EQ(result.texts.matched_keyword, "MODEM");
 }
 
 // Texts built from pieces of tokens, in every part that the expansion reads:
@@ -162,15 +140,10 @@ TEST(ExpandCapacity, EndsAndFitsWhateverTheInputsHold) {
       out += pieces[random() % std::size(pieces)];
     return out;
   };
-  MemoryBackend backend;
-  Console console(backend);
   for (int i = 0; i < 3000; ++i) {
-    Conversation state;
-    state.question_text = text(6);
-    state.matched_keyword = text(2);
-    state.previous_reply = text(60);
-    expand_template(state, console, text(40));
-    ASSERT_LE(state.reply_text.size(), 499u);
+    TemplateTexts texts{text(6), text(2), ClockTime{}};
+    Expansion result = expand_template(text(40), texts, text(60), minute_clock());
+    ASSERT_LE(result.reply_text.size(), 499u);
   }
 }
 

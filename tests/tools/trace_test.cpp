@@ -141,16 +141,5 @@ TEST(Trace, TheGreetingIsEmptyWhenTheDrawnSlotHoldsNoText) {
   EXPECT_EQ(out, "greeting: slot 0 holds no text: an empty greeting\nEXPERT> \n");
 }
 
-TEST(Trace, ByeIsReachedUnlessADelayTokenCoversIt) {
-  struct Case {
-    const char* reply;
-    bool ends;
-  } cases[] = {
-      {"See you *BYE*", true}, {"*bye*", true}, {"x*ByE*y", true},          {"*DELAY*BYE*", false},
-      {"*DELAY**BYE*", true},  {"*BYE", false}, {"no token at all", false}, {"*delay*x*Bye*", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(reaches_bye(c.reply), c.ends) << c.reply;
-}
-
 }  // namespace
 }  // namespace mirdlek

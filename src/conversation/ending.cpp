@@ -1,16 +1,15 @@
-#include "conversation/shutdown.h"
+#include "conversation/ending.h"
 
 #include "console/run_end.h"
 
 namespace mirdlek {
 
-void terminate() {
+void end_run() {
   throw RunEnded{};
 }
 
 void fail_out_of_memory(Console& console) {
   console.console_print("ERROR: Out of memory!\n\r");
-  terminate();
 }
 
 }  // namespace mirdlek

@@ -1,0 +1,51 @@
+#include "conversation/deliver.h"
+
+#include "conversation/ending.h"
+#include "reply/delivery.h"
+#include "reply/expand.h"
+
+namespace mirdlek {
+
+namespace {
+
+void log_reply(Session& session, std::string_view reply) {
+  session.log.log_reply(session.state.agent_name, reply);
+  if (session.observer)
+    session.observer->on_log_entry(ConversationLog::reply_entry(session.state.agent_name, reply));
+}
+
+void expand_into_state(Conversation& state, Console& console, std::string_view template_text) {
+  TemplateTexts texts{state.question_text, state.matched_keyword, state.clock_time};
+  Expansion expansion = expand_template(template_text, std::move(texts), state.previous_reply,
+                                        [&console] { return console.get_time(); });
+  state.reply_text = std::move(expansion.reply_text);
+  state.question_text = std::move(expansion.texts.question_text);
+  state.matched_keyword = std::move(expansion.texts.matched_keyword);
+  state.clock_time = expansion.texts.clock_time;
+}
+
+}  // namespace
+
+void log_question(Session& session, std::string_view question) {
+  session.log.log_question(question);
+  if (session.observer) session.observer->on_log_entry(ConversationLog::question_entry(question));
+}
+
+void deliver_reply(Session& session, std::string_view template_text) {
+  Conversation& state = session.state;
+  std::string_view kept = template_text.substr(0, template_text.find('\0'));
+  state.last_template = std::string(kept.substr(0, kLastTemplateUsed));
+  expand_into_state(state, session.console, template_text);
+  if (session.observer) session.observer->on_reply(template_text, state.reply_text);
+  // Logged and kept whole before typing starts: "*BYE*" ends the run part
+  // way through the typing.
+  log_reply(session, state.reply_text);
+  state.previous_reply = state.reply_text;
+  TypingPace pace{state.typing_delay, state.typo_rarity};
+  if (type_reply(session.console, state.reply_text, pace) == TypingEnd::ReachedBye) {
+    if (session.observer) session.observer->on_end(ConversationEnd::ReachedBye);
+    end_run();
+  }
+}
+
+}  // namespace mirdlek

@@ -10,14 +10,32 @@ namespace mirdlek {
 
 namespace {
 
-// The log is a text file of the console world: every line feed is stored as
-// carriage return and line feed. Carriage returns already in the text stay.
-std::string with_crlf_line_ends(std::string_view text) {
+constexpr char kDelete = 0x7f;
+
+bool is_control_byte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte < ' ' || byte == kDelete;
+}
+
+// The bytes of an entry as the log stores them. The log is a text file of
+// the console world: every line feed is stored as carriage return and line
+// feed, and carriage returns already in the text stay. Any other control
+// byte is written in caret notation, as cat -v shows it (ESC as ^[, DEL as
+// ^?), so that reading the log in a terminal never runs an escape sequence
+// from a knowledge base; every other byte, those from 128 up included, is
+// stored as it is.
+std::string stored_text(std::string_view text) {
   std::string stored;
   stored.reserve(text.size() + 8);
   for (char c : text) {
-    if (c == '\n') stored += '\r';
-    stored += c;
+    if (c == '\n') {
+      stored += "\r\n";
+    } else if (c == '\r' || !is_control_byte(c)) {
+      stored += c;
+    } else {
+      stored += '^';
+      stored += c == kDelete ? '?' : static_cast<char>(c + '@');
+    }
   }
   return stored;
 }
@@ -56,14 +74,14 @@ std::string ConversationLog::header_entry(const Date& date, const ClockTime& tim
   std::snprintf(date_time, sizeof date_time, "DATE: %02d/%02d/%04d\nTIME: %02d:%02d\n", date.day,
                 date.month, date.year, static_cast<int>(time.hour), static_cast<int>(time.minute));
   const std::string stars(34, '*');
-  return with_crlf_line_ends(stars + "\n" + date_time + "Mirdlek\n" + stars + "\n\n");
+  return stored_text(stars + "\n" + date_time + "Mirdlek\n" + stars + "\n\n");
 }
 
 std::string ConversationLog::question_entry(std::string_view question) {
   std::string entry = "Question> ";
   entry += question;
   entry += "\n\n";
-  return with_crlf_line_ends(entry);
+  return stored_text(entry);
 }
 
 std::string ConversationLog::reply_entry(std::string_view agent_name, std::string_view reply) {
@@ -71,7 +89,7 @@ std::string ConversationLog::reply_entry(std::string_view agent_name, std::strin
   entry += "> ";
   entry += reply;
   entry += "\n\n";
-  return with_crlf_line_ends(entry);
+  return stored_text(entry);
 }
 
 // One write() per entry, so that nothing already shown is lost when the run

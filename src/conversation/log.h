@@ -30,7 +30,8 @@ class ConversationLog {
   // Closes the file; nothing is written until it is opened again.
   void close();
 
-  // The bytes an entry is stored as: every line feed becomes CR LF.
+  // The bytes an entry is stored as: every line feed becomes CR LF, and
+  // every other control byte but CR is written in caret notation (^[).
   static std::string header_entry(const Date& date, const ClockTime& time);
   static std::string question_entry(std::string_view question);
   static std::string reply_entry(std::string_view agent_name, std::string_view reply);

@@ -64,6 +64,24 @@ TEST(LogEntries, StoreEveryLineFeedAsCrLfAndLeaveCarriageReturnsAlone) {
   for (const Case& c : cases) EXPECT_EQ(c.entry, c.expected);
 }
 
+// A log read with cat must not act on the terminal: control bytes other than
+// the line ends are stored as cat -v shows them.
+TEST(LogEntries, StoreControlBytesOtherThanLineEndsInCaretNotation) {
+  struct Case {
+    std::string entry, expected;
+  } cases[] = {
+      {ConversationLog::reply_entry("EXPERT", "\x1b]0;title\x07\x1b[2J"),
+       "EXPERT> ^[]0;title^G^[[2J\r\n\r\n"},
+      {ConversationLog::reply_entry("EXPERT", std::string("\x01\x08\t\x1a\x1f\x7f\0", 7)),
+       "EXPERT> ^A^H^I^Z^_^?^@\r\n\r\n"},
+      // Line ends stay, and so does every byte from 128 up.
+      {ConversationLog::reply_entry("EXPERT", "one\n\rtwo \x80\x9b\xff"),
+       "EXPERT> one\r\n\rtwo \x80\x9b\xff\r\n\r\n"},
+      {ConversationLog::question_entry("a\x1b[6n "), "Question> a^[[6n \r\n\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.entry, c.expected);
+}
+
 TEST(LogFile, AppendsAfterEarlierRunsAndWritesEachEntryAsItIsMade) {
   ScratchDir dir;
   const std::string earlier = "an earlier run\r\n\r\n";

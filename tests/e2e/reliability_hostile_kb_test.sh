@@ -3,7 +3,8 @@
 # bytes, a zero byte, lines far longer than a read, counts far outside the
 # 16-bit range and one that announces more lines than the file holds. The
 # run loads it without a crash, shows each byte as its glyph, answers from
-# it, and logs every reply byte for byte.
+# it, and logs every reply byte for byte, control bytes but the line ends
+# in caret notation.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/fixtures/conversation.sh"
 
@@ -46,7 +47,8 @@ conv_answer "hello" "Hi☺☻♥⌂←[2J there."
 conv_last_question "huge"
 e2e_expect_stty_restored
 
-# The log holds the bytes themselves, the replies cut to what fits a reply.
+# The log holds the bytes themselves, the replies cut to what fits a reply;
+# a control byte is shown as cat -v shows it, so the log is safe to cat.
 crlf=$'\r\n'
 stars=**********************************
 long_line=$(for _ in $(seq 300); do printf 'word '; done)
@@ -61,7 +63,7 @@ entry() { printf '%s\r\n\r\n' "$1"; }
   entry "Question> and the rest "
   entry "EXPERT> Zero"
   entry "Question> hello "
-  entry "EXPERT> Hi"$'\001\002\003\177\033'"[2J there."
+  entry "EXPERT> Hi^A^B^C^?^[[2J there."
   entry "Question> huge "
   entry "EXPERT> Thankyou for using the Korvath Ansobel.$crlf$crlf"
 } >expected.log

@@ -83,6 +83,44 @@ grep -qF '  topic 1 "YES" (line 15), phrase "YES" typed as "yes"' trace.txt ||
 grep -qF '  passed over topic 0 "PRINTER" (line 9): no phrase found in the question' trace.txt ||
   e2e_fail "trace --why lacks the reason: $(cat trace.txt)"
 
+# Question files: the program reading one from its standard input leaves
+# in its log exactly the entries that trace --log prints for the same file.
+# Each file holds lines the line editor must cut or ignore keys in, and the
+# ways a conversation ends.
+agree_on_question_file() {
+  local name=$1 dir=$E2E_DIR/questions-$1
+  mkdir -p "$dir"
+  cp "$E2E_DIR/$name.dat" "$dir/mirdlek.dat"
+  (cd "$dir" && TZ=UTC faketime -f "$E2E_FAKETIME" "$MIRDLEK" <"$E2E_DIR/$name.questions" >transcript.txt) ||
+    e2e_fail "$name: the program failed"
+  tail -n +7 "$dir/mirdlek.log" >"$dir/program.entries"
+  TZ=UTC "$MIRDLEK_KB" trace --log --time 09:05 "$dir/mirdlek.dat" <"$E2E_DIR/$name.questions" \
+    >"$dir/trace.entries" || e2e_fail "$name: trace failed"
+  e2e_expect_file_equals "$dir/trace.entries" "$dir/program.entries"
+}
+x70=$(printf 'x%.0s' {1..70})
+printf '%s\n' 1 'Hi there.' NOMATCH 2 'Say again?' 'I still do not follow.' '' ALPHA 2 \
+  'First alpha.' 'Second alpha.' '' XX 10 x1 x2 x3 x4 x5 x6 x7 x8 x9 x10 >lines.dat
+# A line of 80 characters is a question of 70, its 71st character lost and
+# the rest the next question; 70 and 71 characters give one question each;
+# tab and Ctrl-A are ignored keys, Escape ends a line as Enter does; a
+# farewell word with a blank beside it is a question; a topic that has said
+# all it knows gives the fixed reply; with no no-match reply left the run ends.
+printf '%s\n' "a${x70}xxxxxxxxx" "$x70" "${x70}x" $'al\tpha\001 is here' alpha alpha \
+  $'x\033alpha' ' bye' 'bye ' 'never asked' >lines.questions
+agree_on_question_file lines
+cp lines.dat farewell.dat
+printf '%s\n' alpha QuIt alpha >farewell.questions
+agree_on_question_file farewell
+printf '%s\n' 1 'Hello.' '' GO 1 'Off we go.*BYE* never typed' >bye_reply.dat
+printf '%s\n' 'let us go' 'and more' >bye_reply.questions
+agree_on_question_file bye_reply
+printf '%s\n' 1 '*bYe*Gone before a word' >bye_greeting.dat
+printf '%s\n' hello >bye_greeting.questions
+agree_on_question_file bye_greeting
+grep -c '^Question> ' questions-lines/program.entries | grep -qx 11 ||
+  e2e_fail "the line editor did not cut the lines: $(cat questions-lines/program.entries)"
+
 # check: clean file, exit 0; a finding, compiler format and exit 1.
 "$MIRDLEK_KB" check >check.out || e2e_fail "check found something: $(cat check.out)"
 [[ ! -s check.out ]] || e2e_fail "check printed: $(cat check.out)"

@@ -1,0 +1,69 @@
+#include "check_contexts.h"
+
+#include <algorithm>
+
+#include "check.h"
+#include "check_support.h"
+#include "console/random15.h"
+#include "conversation/state.h"
+#include "conversation/topic_matching.h"
+#include "display.h"
+
+namespace mirdlek {
+
+namespace {
+
+// A context line right after the last line of a counted block is most often
+// that block's last line, left out by a count one too few.
+std::string unreachable_context_hint(const LoadedKb& loaded, int topic) {
+  std::string hint =
+      "a context must begin the text of a greeting, no-match or response line as loaded";
+  const KbLine* context = topic_line(loaded, topic, LineRole::Context);
+  const KbLine* before = context ? line_before(loaded, *context) : nullptr;
+  if (!before || !is_counted_text(before->role) || before->text.empty()) return hint;
+  // Replies are written in sentences; a header or a phrase in capitals that
+  // lands here has another cause.
+  if (!has_small_letter(context->text) || equal_ignoring_case(trimmed(context->text), "NOMATCH"))
+    return hint;
+  return hint + "; if this line belongs to the block above, the count at line " +
+         std::to_string(count_line_above(loaded, *before)) + " is one too few";
+}
+
+}  // namespace
+
+std::vector<std::string_view> reply_templates(const KnowledgeBase& kb) {
+  std::vector<std::string_view> templates{kExhaustedReply, kFarewellReply};
+  int greeting = scale_draw(kb.greeting_count, Random15().next());
+  if (greeting < 0 || greeting >= kGreetingCapacity || !kb.greetings[greeting])
+    templates.push_back("");
+  auto take = [&templates](const Slot& text) {
+    if (text) templates.push_back(*text);
+  };
+  for (int i = 0; i < std::min<int>(kb.greeting_count, kGreetingCapacity); ++i)
+    take(kb.greetings[i]);
+  for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i) take(kb.nomatches[i]);
+  for (int t = 0; t < kb.topic_count; ++t)
+    for (const Slot& response : kb.topics[t].responses) take(response);
+  return templates;
+}
+
+bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& templates) {
+  return std::any_of(templates.begin(), templates.end(),
+                     [&](std::string_view t) { return context_fits(context, t); });
+}
+
+std::vector<Diagnostic> context_findings(const LoadedKb& loaded) {
+  Findings out;
+  std::vector<std::string_view> templates = reply_templates(loaded.kb);
+  for (int i = 0; i < loaded.kb.topic_count; ++i) {
+    const Slot& context = loaded.kb.topics[i].context;
+    if (!context || begins_a_reply(context, templates)) continue;
+    error(out, loaded.topics[i].context_line,
+          "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +
+              " begins no reply, so the topic never becomes eligible",
+          unreachable_context_hint(loaded, i));
+  }
+  return out;
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,22 @@
+// check findings about contexts: a context that no reply begins leaves its
+// topic forever ineligible.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "diagnostic.h"
+#include "loaded_kb.h"
+
+namespace mirdlek {
+
+// Every template that a reply can start from: the file's greetings, no-match
+// replies and responses, and the program's own two texts; and the empty
+// greeting that the program gives when the greeting it draws holds no text.
+std::vector<std::string_view> reply_templates(const KnowledgeBase& kb);
+// Whether a topic with this context becomes eligible after one of them.
+bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& templates);
+
+std::vector<Diagnostic> context_findings(const LoadedKb& loaded);
+
+}  // namespace mirdlek

@@ -1,0 +1,105 @@
+#include "check_phrases.h"
+
+#include <algorithm>
+
+#include "check_support.h"
+#include "console/ascii.h"
+#include "conversation/state.h"
+#include "display.h"
+
+namespace mirdlek {
+
+namespace {
+
+// A character that a normalised, upper-cased question can hold.
+bool can_stand_in_question(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '\'' || c == '\\' ||
+         c == '/' || c == '-';
+}
+
+void check_unfindable(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.topic < 0 || line.topic >= loaded.kb.topic_count) continue;
+    const Topic& topic = loaded.kb.topics[line.topic];
+    const Slot* phrase = nullptr;
+    std::string what;
+    if (line.role == LineRole::Keyword) {
+      phrase = &topic.keyword;
+      what = "keyword";
+    } else if (line.role == LineRole::Alias && line.slot >= 0 && line.slot < kAliasCapacity) {
+      phrase = &topic.aliases[line.slot];
+      what = "alias";
+    }
+    if (!phrase || !*phrase) continue;
+    if (auto reason = never_found(**phrase))
+      error(out, line.line_number, what + " " + quoted(**phrase) + " " + reason->message,
+            reason->hint);
+  }
+}
+
+// The raw phrase of a keyword or alias line, before the quote rule.
+std::string_view written_phrase(const KbLine& line) {
+  std::string_view text = line.text;
+  if (line.role == LineRole::Alias) text.remove_prefix(std::min<size_t>(text.size(), 8));
+  return text;
+}
+
+// The quote rule keeps leading quotes out and ends the phrase at the next
+// quote; whatever stands after that quote is silently dropped.
+void check_dropped_after_quote(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Keyword && line.role != LineRole::Alias) continue;
+    std::string_view written = written_phrase(line);
+    size_t start = written.find_first_not_of('"');
+    size_t close = start == std::string_view::npos ? start : written.find('"', start);
+    if (close == std::string_view::npos) continue;
+    std::string_view dropped = written.substr(close + 1);
+    if (dropped.find_first_not_of("\" \t") == std::string_view::npos) continue;
+    std::string kept(written.substr(start, close - start));
+    warning(out, line.line_number,
+            std::string(line.role == LineRole::Keyword ? "keyword" : "alias") + " line " +
+                quoted(line.text) + " keeps only " + quoted(kept) + "; " + quoted(dropped) +
+                " after the quote is dropped",
+            "a phrase ends at its first quote after the leading ones; put the whole phrase "
+            "between one pair of quotes");
+  }
+}
+
+}  // namespace
+
+std::optional<Unfindable> never_found(std::string_view phrase) {
+  if (has_small_letter(phrase))
+    return Unfindable{"holds small letters and is never found",
+                      "questions are matched in capitals; write " + quoted(in_capitals(phrase))};
+  if (phrase.size() > static_cast<size_t>(kQuestionLimit) + 1)
+    return Unfindable{"is " + std::to_string(phrase.size()) + " characters long and is never found",
+                      "a question holds at most " + std::to_string(kQuestionLimit + 1)};
+  auto odd = std::find_if_not(phrase.begin(), phrase.end(), can_stand_in_question);
+  if (odd != phrase.end())
+    return Unfindable{"holds " + quoted(std::string_view(&*odd, 1)) +
+                          ", which no question holds once normalised, and is never found",
+                      "keep to capitals, digits, blanks and the marks ' \\ / -"};
+  if (phrase.find("  ") != std::string_view::npos)
+    return Unfindable{"holds two blanks in a row and is never found",
+                      "normalisation leaves one blank between words"};
+  return std::nullopt;
+}
+
+std::vector<std::string_view> findable_phrases(const Topic& topic) {
+  std::vector<std::string_view> phrases;
+  auto take = [&phrases](const Slot& phrase) {
+    if (phrase && !never_found(*phrase)) phrases.push_back(*phrase);
+  };
+  take(topic.keyword);
+  for (const Slot& alias : topic.aliases) take(alias);
+  return phrases;
+}
+
+std::vector<Diagnostic> phrase_findings(const LoadedKb& loaded) {
+  Findings out;
+  check_unfindable(loaded, out);
+  check_dropped_after_quote(loaded, out);
+  return out;
+}
+
+}  // namespace mirdlek

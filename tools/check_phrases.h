@@ -1,0 +1,28 @@
+// check findings about trigger phrases one at a time: phrases no question
+// can hold, and text that the quote rule drops.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostic.h"
+#include "loaded_kb.h"
+
+namespace mirdlek {
+
+struct Unfindable {
+  std::string message;  // completes "keyword X ..."
+  std::string hint;
+};
+
+// Why a phrase can never occur in a question as matching sees it: upper
+// case, normalised to words and single blanks, at most 71 characters.
+std::optional<Unfindable> never_found(std::string_view phrase);
+// The phrases of a topic that can occur in an upper-cased question.
+std::vector<std::string_view> findable_phrases(const Topic& topic);
+
+std::vector<Diagnostic> phrase_findings(const LoadedKb& loaded);
+
+}  // namespace mirdlek

@@ -1,0 +1,15 @@
+// check findings about topics that never answer: no response text, a phrase
+// of an earlier topic found wherever theirs are, or an earlier catch-all;
+// and the no-match replies that nothing leaves room for.
+#pragma once
+
+#include <vector>
+
+#include "diagnostic.h"
+#include "loaded_kb.h"
+
+namespace mirdlek {
+
+std::vector<Diagnostic> shadowing_findings(const LoadedKb& loaded);
+
+}  // namespace mirdlek

@@ -1,0 +1,107 @@
+#include "check_support.h"
+
+#include <algorithm>
+
+#include "console/ascii.h"
+#include "conversation/topic_matching.h"
+
+namespace mirdlek {
+
+void error(Findings& out, int line, std::string message, std::string hint) {
+  out.push_back(Diagnostic{line, Severity::Error, std::move(message), std::move(hint)});
+}
+
+void warning(Findings& out, int line, std::string message, std::string hint) {
+  out.push_back(Diagnostic{line, Severity::Warning, std::move(message), std::move(hint)});
+}
+
+bool has_small_letter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool begins_with_number(std::string_view text) {
+  size_t at = text.find_first_not_of(" \t\n\v\f\r");
+  if (at != std::string_view::npos && (text[at] == '+' || text[at] == '-')) ++at;
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+bool looks_like_count(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return equal_folding_case(a, b);
+}
+
+int line_of_offset(std::string_view bytes, size_t offset) {
+  return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+}
+
+const KbLine* topic_line(const LoadedKb& loaded, int topic, LineRole role) {
+  for (const KbLine& line : loaded.lines)
+    if (line.role == role && line.topic == topic) return &line;
+  return nullptr;
+}
+
+const KbLine* line_after(const LoadedKb& loaded, const KbLine& line) {
+  auto at = loaded.lines.begin() + (&line - loaded.lines.data()) + 1;
+  return at == loaded.lines.end() ? nullptr : &*at;
+}
+
+const KbLine* line_before(const LoadedKb& loaded, const KbLine& line) {
+  return &line == loaded.lines.data() ? nullptr : &line - 1;
+}
+
+bool is_count_role(LineRole role) {
+  return role == LineRole::GreetingCount || role == LineRole::NoMatchCount ||
+         role == LineRole::ResponseCount;
+}
+
+bool is_counted_text(LineRole role) {
+  return role == LineRole::Greeting || role == LineRole::NoMatch || role == LineRole::Response;
+}
+
+bool is_counted_comment(LineRole role) {
+  return role == LineRole::GreetingComment || role == LineRole::NoMatchComment ||
+         role == LineRole::ResponseComment;
+}
+
+int count_line_above(const LoadedKb& loaded, const KbLine& line) {
+  for (const KbLine* at = &line; at; at = line_before(loaded, *at))
+    if (is_count_role(at->role)) return at->line_number;
+  return 0;
+}
+
+std::string counted_place(const LoadedKb& loaded, const KbLine& line) {
+  std::string place = std::to_string(line.slot + 1);
+  switch (line.role) {
+    case LineRole::Greeting:
+    case LineRole::GreetingComment:
+      return "greeting " + place;
+    case LineRole::NoMatch:
+    case LineRole::NoMatchComment:
+      return "no-match reply " + place;
+    default:
+      return "response " + place + " of topic " + topic_name(loaded, line.topic);
+  }
+}
+
+bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
+  return (line.role == LineRole::Response || line.role == LineRole::ResponseComment) &&
+         line.topic < loaded.kb.topic_count && !topic_has_responses(loaded.kb, line.topic);
+}
+
+}  // namespace mirdlek

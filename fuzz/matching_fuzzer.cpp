@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "console/ascii.h"
 #include "conversation/state.h"
 #include "conversation/topic_matching.h"
 #include "input/normalise.h"
@@ -48,12 +49,6 @@ const TopicSpec kTopics[] = {
     {"X", "", nullptr, true},
     {nullptr, "", nullptr, true},
 };
-
-std::string upper_case(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 void build(Conversation& state, const std::string& drawn_alias) {
   // Only the loaded records are scanned, so the table need not have all 800.
@@ -111,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto state = std::make_unique<Conversation>();
   state->question_text = normalised + " ";
-  std::string search = upper_case(state->question_text);
+  std::string search = mirdlek::in_capitals(state->question_text);
   size_t from = data[1] % search.size();
   build(*state, search.substr(from, data[2] % 8));
   state->last_template = kTemplates[data[0] % std::size(kTemplates)];

@@ -59,7 +59,6 @@ class Console {
   // The next draw, 0-32767: the program's generator or a test's source.
   int random15();
   // Clock readings; each call is a fresh reading.
-  Date get_date() { return backend_.now().date; }
   ClockTime get_time() { return backend_.now().time; }
   LocalTime get_local_time() { return backend_.now(); }
 

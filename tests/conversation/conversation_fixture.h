@@ -1,16 +1,10 @@
-// What the conversation tests share: a scratch working directory, a run on
-// the in-memory console, and the bytes a log should hold.
+// What the conversation tests share: a run on the in-memory console and the
+// bytes a log should hold (files and scratch folders: support/files.h).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,42 +15,10 @@
 #include "conversation/log.h"
 #include "conversation/session.h"
 #include "conversation/state.h"
+#include "support/files.h"
 #include "support/screen_text.h"
 
 namespace mirdlek::test_support {
-
-// A fresh temporary directory that is the working directory while it lives;
-// start-up reads and writes its files relative to the working directory.
-class ScratchDir {
- public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirdlek-conv-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // One run of the program on the in-memory console, with its own state.
 struct ConsoleRun {

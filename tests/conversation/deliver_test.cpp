@@ -18,6 +18,7 @@
 #include "conversation/log.h"
 #include "conversation/session.h"
 #include "conversation/state.h"
+#include "support/files.h"
 #include "support/screen_text.h"
 
 namespace mirdlek {
@@ -84,10 +85,7 @@ std::string repeat(std::string_view piece, int times) {
   return out;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 // One delivery on the in-memory console, logged to a temporary file.
 struct Delivery {

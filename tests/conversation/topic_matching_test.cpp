@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ struct ContextCase {
   std::string context;
   bool eligible;
 };
+
+// Named in test output by its name alone.
+void PrintTo(const ContextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ContextRule : public Matching, public ::testing::WithParamInterface<ContextCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/memory_backend.h"
@@ -87,6 +88,11 @@ struct EditCase {
   int cursor_x;
   int cursor_y = 1;
 };
+
+// Named in test output by its name alone.
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EditLineTest : public ::testing::TestWithParam<EditCase> {};
 

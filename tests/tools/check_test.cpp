@@ -11,8 +11,8 @@
 namespace mirdlek {
 namespace {
 
-using testing::fixture_path;
-using testing::read_file;
+using test_support::fixture_path;
+using test_support::read_file;
 
 // Each fixtures/check/NAME.dat shows one kind of finding; NAME.expected is
 // check's report on it, line for line (empty for a clean file).
@@ -63,19 +63,19 @@ TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
   // The context rule compares all but the last character of a template that
   // is one longer than the context: "Is it on?!" lets "Is it on?" in.
   LoadedKb loaded =
-      testing::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES", "1",
+      test_support::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES", "1",
                            "Good.", "NOMATCH", "1", "Sorry?"});
   EXPECT_EQ(report("f.dat", loaded), std::vector<std::string>{});
 }
 
 TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
   LoadedKb loaded =
-      testing::load_lines({"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1",
+      test_support::load_lines({"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1",
                            "Me.", "Help.", "HELP ME NOW", "1", "Now.", "NOMATCH", "1", "Sorry?"});
   std::vector<Diagnostic> findings = check_kb(loaded);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);
-  EXPECT_TRUE(testing::contains(findings[0].message, "topic \"HELP\" at line 4"));
+  EXPECT_TRUE(test_support::contains(findings[0].message, "topic \"HELP\" at line 4"));
 }
 
 TEST(CheckNoMatch, NoReplyToFallBackOnIsReportedUnlessATopicTakesEveryQuestion) {

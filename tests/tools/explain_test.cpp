@@ -7,8 +7,8 @@
 namespace mirdlek {
 namespace {
 
-using testing::fixture_path;
-using testing::read_file;
+using test_support::fixture_path;
+using test_support::read_file;
 
 // The eighteen-line example of the format reference, every line's reading.
 TEST(Explain, TheWorkedExample) {
@@ -36,7 +36,7 @@ TEST(Explain, TheWorkedExample) {
 
 TEST(Explain, EscapesControlBytesMarksDroppedSlotsAndSampleQuestions) {
   LoadedKb loaded =
-      testing::load_lines({"1", "Hi\tthere\x1b[2J\xe9", "", ";? where is it", "PRINTER", "11", "0",
+      test_support::load_lines({"1", "Hi\tthere\x1b[2J\xe9", "", ";? where is it", "PRINTER", "11", "0",
                            "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
   std::string out = explain_kb(loaded);
   EXPECT_NE(out.find(" 2: greeting slot 0                         | Hi\\tthere\\x1b[2J\\xe9\n"),

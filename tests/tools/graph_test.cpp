@@ -7,11 +7,11 @@
 namespace mirdlek {
 namespace {
 
-using testing::contains;
-using testing::lacks;
+using test_support::contains;
+using test_support::lacks;
 
 TEST(Graph, EdgesLeadFromRepliesToTheTopicsTheirTextsLetIn) {
-  std::string dot = graph_dot(testing::load_lines({
+  std::string dot = graph_dot(test_support::load_lines({
       "1", "Do you have a printer?",                                       // greeting
       "", "PRINTER", "2", "Is it switched on?", "Is it plugged in?*BYE*",  // t0
       "Is it switched on?", "YES", "1", "Good.",                           // t1

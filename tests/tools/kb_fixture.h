@@ -4,24 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "loaded_kb.h"
+#include "support/files.h"
 
-namespace mirdlek::testing {
+namespace mirdlek::test_support {
 
 inline std::string fixture_path(std::string_view relative) {
   return std::string(MIRDLEK_SOURCE_DIR) + "/tests/tools/fixtures/" + std::string(relative);
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 // The lines, each ended by a line feed.
 inline std::string kb_text(std::initializer_list<std::string_view> lines) {
@@ -46,4 +42,10 @@ inline ::testing::AssertionResult lacks(const std::string& text, std::string_vie
   return ::testing::AssertionFailure() << "holds: " << part << "\nin:\n" << text;
 }
 
-}  // namespace mirdlek::testing
+}  // namespace mirdlek::test_support
+
+namespace mirdlek {
+// The name these helpers had before they joined the others; kept while
+// tests that use it move over.
+namespace testing = test_support;
+}  // namespace mirdlek

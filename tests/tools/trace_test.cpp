@@ -10,11 +10,11 @@
 namespace mirdlek {
 namespace {
 
-using testing::contains;
-using testing::lacks;
+using test_support::contains;
+using test_support::lacks;
 
 LoadedKb help_desk() {
-  return testing::load_lines({
+  return test_support::load_lines({
       "1",                                  // 1
       "Hello. Ask me about your printer.",  // 2
       "NOMATCH",                            // 3
@@ -137,7 +137,7 @@ TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {
 }
 
 TEST(Trace, TheGreetingIsEmptyWhenTheDrawnSlotHoldsNoText) {
-  std::string out = trace(testing::load_lines({"1", "; not written yet"}), "");
+  std::string out = trace(test_support::load_lines({"1", "; not written yet"}), "");
   EXPECT_EQ(out, "greeting: slot 0 holds no text: an empty greeting\nEXPERT> \n");
 }
 

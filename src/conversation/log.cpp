@@ -1,6 +1,7 @@
 #include "conversation/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,17 +43,38 @@ std::string stored_text(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The log lives in a folder that others may be able to write to, so what
+// stands under its name is not trusted: a final symbolic link is not
+// followed (it could lead to the user's shell start-up file, or to a
+// terminal), a FIFO or a device is not written to, and nor is a file of
+// another user. Opening without blocking keeps a FIFO from holding the
+// start up. A new log is private, as a shell's history is.
+int open_own_regular_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                  0600);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
 bool ConversationLog::log_open(const std::string& path, const Date& date, const ClockTime& time) {
   close();
+  write_failed_ = false;
   // O_APPEND makes every write land at the end of the file, also when another
-  // run appends to the same log at the same time. Opening without blocking
-  // turns away a FIFO that nobody reads, which would otherwise hold the start
-  // up for ever; the entries themselves are then written blocking as usual.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  // run appends to the same log at the same time.
+  fd_ = open_own_regular_file(path);
   if (fd_ < 0) return false;
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   write_entry(header_entry(date, time));
-  return true;
+  return is_open();
 }
 
 void ConversationLog::log_question(std::string_view question) {
@@ -93,17 +115,27 @@ std::string ConversationLog::reply_entry(std::string_view agent_name, std::strin
 }
 
 // One write() per entry, so that nothing already shown is lost when the run
-// is killed, and entries of two runs never mix. A short write is carried on;
-// any other failure drops the rest of the entry, unnoticed by the conversation.
+// is killed, and entries of two runs never mix. A short write is carried on.
+// Any other failure (a full disk) closes the log: the conversation goes on
+// unlogged, and a later entry never follows one cut short.
 void ConversationLog::write_entry(const std::string& bytes) {
   if (fd_ < 0) return;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      fail_writing();
+      return;
+    }
     done += static_cast<size_t>(n);
   }
+}
+
+void ConversationLog::fail_writing() {
+  close();
+  write_failed_ = true;
+  if (write_failure_notice_) write_failure_notice_();
 }
 
 }  // namespace mirdlek

@@ -5,6 +5,7 @@
 // mix inside an entry.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,22 @@ class ConversationLog {
   ConversationLog(const ConversationLog&) = delete;
   ConversationLog& operator=(const ConversationLog&) = delete;
 
-  // Opens `path` for appending, creating it when missing, and writes the
-  // header. False when it cannot be opened: the log then stays closed and
-  // every later call writes nothing.
+  // Opens `path` for appending, creating it private when missing, and
+  // writes the header. False when it cannot be used: it cannot be opened,
+  // is not a regular file of the user running the program (a symbolic link,
+  // a FIFO, a device, a folder, another user's file), or its header cannot
+  // be written. The log then stays closed and every later call writes
+  // nothing.
   bool log_open(const std::string& path, const Date& date, const ClockTime& time);
   // Appends one entry each, in the forms the *_entry functions give.
   void log_question(std::string_view question);
   void log_reply(std::string_view agent_name, std::string_view reply);
   bool is_open() const { return fd_ >= 0; }
+  // Called at the first write that fails once the log is open (a full
+  // disk): the log closes then, and the rest of the run is not logged.
+  void on_write_failure(std::function<void()> notice) { write_failure_notice_ = std::move(notice); }
+  // Whether a write has failed since the log was last opened.
+  bool write_failed() const { return write_failed_; }
   // Closes the file; nothing is written until it is opened again.
   void close();
 
@@ -38,7 +47,10 @@ class ConversationLog {
 
  private:
   void write_entry(const std::string& bytes);
-  int fd_ = -1;  // the open log, -1 while closed
+  void fail_writing();
+  int fd_ = -1;                                 // the open log, -1 while closed
+  bool write_failed_ = false;                   // a write failed: the log closed
+  std::function<void()> write_failure_notice_;  // told of that, when set
 };
 
 }  // namespace mirdlek

@@ -21,6 +21,10 @@ constexpr const char* kBanner =
     "Korvath On-Line Ansobel Beta Test Version 0.1\n\nPlease type in questions in English\n\n";
 constexpr const char* kLogWarning =
     "Warning: unable to open mirdlek.log; this conversation is not logged.\n";
+constexpr const char* kLogWriteWarning =
+    "Warning: unable to write mirdlek.log; this conversation is not logged.\n";
+constexpr const char* kLogStoppedWarning =
+    "Warning: unable to write mirdlek.log; the conversation is no longer logged.\r\n\n";
 
 // Opens the knowledge base for reading, or gives null when it is not a
 // readable regular file. Opening without blocking first keeps a FIFO of that
@@ -38,6 +42,13 @@ std::FILE* open_knowledge_base(const char* path) {
   std::FILE* file = ::fdopen(fd, "r");
   if (!file) ::close(fd);
   return file;
+}
+
+// A write that fails in the middle of the conversation is told where it
+// happens, on a line of its own with an empty line after it.
+void warn_log_stopped(Console& console) {
+  if (console.cursor_x() > 1) console.console_print("\r\n");
+  console.console_print(kLogStoppedWarning);
 }
 
 struct FileCloser {
@@ -83,7 +94,8 @@ void start_up(Session& session) {
   console.set_window(1, 1, kScreenColumns, kScreenRows);
   console.clear_window();
   console.stdout_print(kBanner);
-  if (!logged) console.stdout_print(kLogWarning);
+  if (!logged) console.stdout_print(session.log.write_failed() ? kLogWriteWarning : kLogWarning);
+  session.log.on_write_failure([&console] { warn_log_stopped(console); });
 
   prepare_conversation(state);
 }

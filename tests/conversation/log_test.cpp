@@ -1,9 +1,14 @@
 #include "conversation/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "conversation/conversation_fixture.h"
 
@@ -123,33 +128,134 @@ TEST(LogFile, TwoRunsInOneFolderAppendWholeEntriesWithoutOverwritingEachOther) {
                 "EXPERT> first reply\r\n\r\n");
 }
 
-TEST(LogFile, IsCreatedWithReadWriteForAllLessTheUmask) {
+// A conversation is private, as a shell's history is.
+TEST(LogFile, IsCreatedReadableAndWritableByItsOwnerAlone) {
   ScratchDir dir;
-  mode_t previous = ::umask(027);
+  mode_t previous = ::umask(0);
   ConversationLog log;
   bool opened = log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{});
   ::umask(previous);
   ASSERT_TRUE(opened);
   EXPECT_EQ(std::filesystem::status("mirdlek.log").permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-TEST(LogFile, ThatCannotBeOpenedStaysClosedAndWritesNothing) {
-  ScratchDir dir;
-  std::filesystem::create_directory("mirdlek.log");
-  // A FIFO that nobody reads would hold the start up for ever.
-  ASSERT_EQ(::mkfifo("unread.log", 0600), 0);
-  for (const char* path : {"mirdlek.log", "no-such-folder/mirdlek.log", "unread.log"}) {
+// The folder may be writable by others, who can plant anything under the
+// log's name: only a regular file of the user running the program is used.
+TEST(LogFile, ThatCannotBeUsedStaysClosedAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("mirdlek.log"); }},
+      {"a link to a file",
+       [] {
+         write_file("victim", "the victim's file\n");
+         std::filesystem::create_symlink("victim", "mirdlek.log");
+       }},
+      {"a dangling link", [] { std::filesystem::create_symlink("victim", "mirdlek.log"); }},
+      {"a link to a terminal", [] { std::filesystem::create_symlink("/dev/tty", "mirdlek.log"); }},
+      {"a link to a device", [] { std::filesystem::create_symlink("/dev/full", "mirdlek.log"); }},
+      // Nobody reads it: opening for writing would wait for a reader.
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("mirdlek.log", 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    c.plant();
+    std::string victim_before = read_file("victim");
     ConversationLog log;
-    EXPECT_FALSE(log.log_open(path, Date{2024, 3, 7}, ClockTime{})) << path;
-    EXPECT_FALSE(log.is_open());
+    EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{})) << c.what;
+    EXPECT_FALSE(log.is_open()) << c.what;
     log.log_question("hello ");
     log.log_reply("EXPERT", "Hi.");
+    EXPECT_EQ(read_file("victim"), victim_before) << c.what;
+    EXPECT_EQ(std::filesystem::exists("victim"), !victim_before.empty()) << c.what;
   }
-  EXPECT_TRUE(std::filesystem::is_directory("mirdlek.log"));
-  EXPECT_TRUE(std::filesystem::is_empty("mirdlek.log"));
+  ScratchDir dir;
+  ConversationLog log;
+  EXPECT_FALSE(log.log_open("no-such-folder/mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
   EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+// A FIFO that a reader holds open would take the entries until its reader
+// stops reading, and then hold the run for good.
+TEST(LogFile, ThatIsAFifoWithAReaderIsNotUsed) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo("mirdlek.log", 0600), 0);
+  int reader = ::open("mirdlek.log", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ConversationLog log;
+  EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing may reach the FIFO";
+  ::close(reader);
+}
+
+TEST(LogFile, OwnedByAnotherUserIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  ScratchDir dir;
+  write_file("mirdlek.log", "another user's log\r\n");
+  ASSERT_EQ(::chown("mirdlek.log", 65534, 65534), 0);
+  ConversationLog log;
+  EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
+  EXPECT_EQ(read_file("mirdlek.log"), "another user's log\r\n");
+}
+
+// The file may grow no further than this many bytes: writes past the
+// limit fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, saved_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t saved_handler_ = SIG_DFL;
+};
+
+TEST(LogFile, ThatCannotBeWrittenSaysSoOnceAndThenWritesNothing) {
+  ScratchDir dir;
+  const Date date{2024, 3, 7};
+  const std::string header = ConversationLog::header_entry(date, ClockTime{});
+  const std::string greeting = ConversationLog::reply_entry("EXPERT", "Hello.");
+  FileSizeLimit limit(header.size() + greeting.size() + 4);
+  ConversationLog log;
+  int notices = 0;
+  log.on_write_failure([&notices] { ++notices; });
+  ASSERT_TRUE(log.log_open("mirdlek.log", date, ClockTime{}));
+  log.log_reply("EXPERT", "Hello.");
+  EXPECT_EQ(notices, 0);
+  EXPECT_FALSE(log.write_failed());
+  log.log_question("a question too long for the room left ");
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(log.write_failed());
+  EXPECT_FALSE(log.is_open());
+  log.log_reply("EXPERT", "Hi.");
+  log.log_question("x ");
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(read_file("mirdlek.log").substr(0, header.size() + greeting.size()), header + greeting);
+}
+
+TEST(LogFile, WhoseHeaderCannotBeWrittenIsNotOpened) {
+  ScratchDir dir;
+  write_file("mirdlek.log", "full");
+  FileSizeLimit limit(4);
+  ConversationLog log;
+  EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
+  EXPECT_TRUE(log.write_failed());
+  EXPECT_FALSE(log.is_open());
+  EXPECT_EQ(read_file("mirdlek.log"), "full");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Faults from outside while the program runs in a real terminal: memory
 # running out while the knowledge base loads, the output pipe closed in the
 # middle of a reply, and a log on a full disk. Each run ends with status 0
-# and the terminal settings as they were, and the log holds whole entries.
+# and the terminal settings as they were, and the log holds whole entries
+# up to the first that does not fit.
 # So does a run started with its standard streams closed.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/fixtures/conversation.sh"
@@ -90,15 +91,50 @@ printf %s "${header}EXPERT> Hi.$crlf${crlf}EXPERT> Thankyou for using the Korvat
 e2e_expect_file_equals mirdlek.log expected.log
 e2e_cleanup
 
-# Every write to the log fails: the conversation goes on as if nothing had
-# happened.
+# A log on a full disk: the file may grow to 1024 bytes and no further (a
+# write past that fails as on a full disk). The run says so once, on the
+# screen, and goes on unlogged.
+start_with_full_disk() {
+  local vars=()
+  mapfile -t vars < <(e2e_faketime_env)
+  e2e_write_runner bash -c 'trap "" XFSZ; ulimit -f 1 && exec env "$@"' _ "${vars[@]}" "$MIRDLEK"
+  e2e_open_pane 80 25 "bash $(printf %q "$E2E_DIR/run.sh")"
+}
+count_on_screen() { e2e_screen | grep -cF -- "$1"; }
+
+# Not even the header fits: the warning stands under the banner.
 e2e_setup reliability_full_disk
 e2e_kb 1 "Ask away." NOMATCH 1 "I cannot say."
-ln -s /dev/full mirdlek.log
-e2e_start
+head -c 1024 /dev/zero | tr '\0' x >mirdlek.log
+cp mirdlek.log expected.log
+start_with_full_disk
 conv_wait_prompt
-e2e_expect_screen_lacks "Warning"
+[[ $(conv_row 5) == "Warning: unable to write mirdlek.log; this conversation is not logged." ]] ||
+  e2e_fail "no warning under the banner"
 conv_answer "anything" "I cannot say."
 conv_last_question "something else"
 e2e_expect_stty_restored
+e2e_expect_file_equals mirdlek.log expected.log
+e2e_cleanup
+
+# The disk fills in the middle of the conversation: the header and the
+# greeting fit, the first question's entry does not.
+e2e_setup reliability_disk_fills
+e2e_kb 1 "Ask away." NOMATCH 2 "I cannot say." "Nor can I."
+logged="${header}EXPERT> Ask away.$crlf$crlf"
+head -c $((1024 - ${#logged} - 5)) /dev/zero | tr '\0' x >mirdlek.log
+{
+  cat mirdlek.log
+  printf %s "${logged}Quest"
+} >expected.log
+start_with_full_disk
+conv_wait_prompt
+e2e_expect_screen_lacks "Warning"
+conv_answer "anything" "I cannot say."
+e2e_expect_screen_contains "Warning: unable to write mirdlek.log; the conversation is no longer logged."
+conv_answer "more" "Nor can I."
+(($(count_on_screen "Warning") == 1)) || e2e_fail "the warning was shown more than once"
+conv_last_question "something else"
+e2e_expect_stty_restored
+e2e_expect_file_equals mirdlek.log expected.log
 e2e_pass

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "check.h"
-#include "terminal/key_debug.h"
 #include "display.h"
 #include "explain.h"
 #include "graph.h"
 #include "knowledge/tables.h"
 #include "loaded_kb.h"
+#include "lsp_server.h"
+#include "terminal/key_debug.h"
 #include "trace.h"
 
 namespace {
@@ -43,6 +44,8 @@ constexpr const char* kUsage =
     "           --svg   render it with dot (Graphviz) to SVG\n"
     "  keys     show the bytes each key sends and the key codes the program reads\n"
     "           from them, until Ctrl-D (reads no file)\n"
+    "  lsp      serve the Language Server Protocol on standard input and output, for\n"
+    "           editors: check's findings as you type, hover, outline (reads no file)\n"
     "\n"
     "options:\n"
     "  --time HH:MM  the clock at start-up (default: now); it decides the load-time\n"
@@ -176,7 +179,7 @@ int run_command(const Arguments& args) {
 
 bool is_command(const std::string& name) {
   return name == "check" || name == "explain" || name == "trace" || name == "graph" ||
-         name == "keys";
+         name == "keys" || name == "lsp";
 }
 
 int run_keys() {
@@ -200,6 +203,8 @@ int main(int argc, char** argv) {
   if (!problem.empty()) return usage_error(problem);
   if (!is_command(parsed.command)) return usage_error("unknown command " + parsed.command);
   if (parsed.command == "keys") return run_keys();
+  if (parsed.command == "lsp")
+    return mirdlek::run_lsp_server(STDIN_FILENO, STDOUT_FILENO, start_time(parsed).time.hour);
   try {
     return run_command(parsed);
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,441 @@
+#include "lsp_features.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "check.h"
+#include "display.h"
+#include "explain.h"
+#include "kb_navigation.h"
+#include "sample_questions.h"
+
+namespace mirdlek::lsp {
+
+namespace {
+
+// The protocol's numbers for what the answers hold.
+constexpr int kSeverityError = 1;
+constexpr int kSeverityWarning = 2;
+constexpr int kSymbolNamespace = 3;
+constexpr int kSymbolFunction = 12;
+constexpr int kCompletionKeyword = 14;
+
+// Contexts are shown cut to this many characters in the outline.
+constexpr size_t kContextShown = 40;
+// Counts tried on either side of a count line, and count lines tried for
+// one request: each try loads and checks the whole file again.
+constexpr int kCountReach = 2;
+constexpr size_t kCountLinesTried = 3;
+
+const char* const kSource = "mirdlek-kb";
+
+json position_json(TextPosition position) {
+  return {{"line", position.line}, {"character", position.character}};
+}
+
+json location_json(const DocumentView& document, int file_line) {
+  return {{"uri", document.uri}, {"range", range_json(document.lines.file_line_range(file_line))}};
+}
+
+std::string line_ref(int line) {
+  return "line " + std::to_string(line);
+}
+
+std::string topic_ref(const LoadedKb& loaded, int topic) {
+  std::string ref = "topic " + std::to_string(topic) + " " + topic_name(loaded, topic);
+  if (topic >= 0 && topic < static_cast<int>(loaded.topics.size()))
+    ref += " (" + line_ref(loaded.topics[topic].keyword_line) + ")";
+  return ref;
+}
+
+// The line read at the position; for an over-long line, the piece that
+// holds the position's column.
+const KbLine* line_under(const DocumentView& document, TextPosition position) {
+  int file_line = document.lines.file_line_of(position);
+  std::vector<const KbLine*> pieces = lines_at(document.loaded, file_line);
+  if (pieces.empty()) return nullptr;
+  size_t column = document.lines.offset_of(position) - document.lines.file_line_offset(file_line);
+  size_t piece = std::min(pieces.size() - 1, column / static_cast<size_t>(kKbLineLimit));
+  return pieces[piece];
+}
+
+// --- hover ------------------------------------------------------------------
+
+std::optional<SampleQuestion> sample_at(const LoadedKb& loaded, int file_line) {
+  for (const SampleQuestion& sample : find_sample_questions(loaded))
+    if (sample.line == file_line) return sample;
+  return std::nullopt;
+}
+
+// What check says of a sample question: empty when its topic answers it.
+std::string sample_outcome(const LoadedKb& loaded, int file_line) {
+  for (const Diagnostic& finding : check_sample_questions(loaded))
+    if (finding.line == file_line) return finding.message;
+  return "";
+}
+
+std::string unread_role(const DocumentView& document, int file_line) {
+  for (const KbLine& line : document.loaded.unread)
+    if (line.line_number == file_line) return "not read: the topic table is full";
+  size_t ctrl_z = document.text.find('\x1a');
+  if (ctrl_z == std::string_view::npos) return "";
+  int ctrl_z_line = document.lines.file_line_of(document.lines.position_of(ctrl_z));
+  if (file_line < ctrl_z_line) return "";
+  return "not read: after a Ctrl-Z, which ends the file";
+}
+
+std::string list_of(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+std::string reply_ref(const LoadedKb& loaded, const KbLine& reply) {
+  std::string role = describe_line(reply);
+  if (reply.role == LineRole::Response) role = "response slot " + std::to_string(reply.slot);
+  if (reply.role == LineRole::Response) role += " of " + topic_ref(loaded, reply.topic);
+  return role + " at " + line_ref(reply.line_number);
+}
+
+std::string topic_summary(const LoadedKb& loaded, int topic) {
+  std::string out = topic_ref(loaded, topic) + "\n";
+  if (topic >= loaded.kb.topic_count)
+    return out + "the file ends inside this topic, which is therefore not loaded\n";
+  std::vector<std::string> phrases;
+  for (const KbLine* line : phrase_lines(loaded, topic)) {
+    std::string_view written = line->text;
+    if (line->role == LineRole::Alias) written.remove_prefix(std::min<size_t>(written.size(), 8));
+    phrases.push_back(mirdlek::quoted(unquoted(written)) + " (" + line_ref(line->line_number) +
+                      ")");
+  }
+  out += "phrases: " + list_of(phrases) + "\n";
+  const Slot& context = loaded.kb.topics[topic].context;
+  if (!context) {
+    out += "no context: eligible after any reply\n";
+  } else {
+    std::vector<std::string> fits;
+    for (const KbLine* reply : replies_fitting(loaded, topic))
+      fits.push_back(reply_ref(loaded, *reply));
+    out += "context " + mirdlek::quoted(*context) +
+           (fits.empty() ? " fits no reply\n" : " fits: " + list_of(fits) + "\n");
+  }
+  for (const TakenPhrase& taken : phrases_taken_earlier(loaded, topic))
+    out += "phrase " + mirdlek::quoted(taken.phrase) + " (" + line_ref(taken.phrase_line) +
+           ") is answered first by " + topic_ref(loaded, taken.taken_by) + "\n";
+  return out;
+}
+
+std::string hover_text(const DocumentView& document, const KbLine& line) {
+  const LoadedKb& loaded = document.loaded;
+  std::optional<SampleQuestion> sample = sample_at(loaded, line.line_number);
+  std::string out = line_ref(line.line_number) + ": ";
+  if (sample) {
+    std::string outcome = sample_outcome(loaded, line.line_number);
+    out += "sample question of topic " + std::to_string(sample->topic) + "\n";
+    out += outcome.empty() ? "passes: its topic answers it\n" : outcome + "\n";
+  } else {
+    out += describe_line(line) + "\n";
+  }
+  if (reply_template(loaded, line)) {
+    std::vector<std::string> topics;
+    for (int topic : topics_made_eligible(loaded, line)) topics.push_back(topic_ref(loaded, topic));
+    if (!topics.empty()) out += "makes eligible: " + list_of(topics) + "\n";
+  }
+  int topic = sample ? sample->topic : line.topic;
+  if (topic >= 0) out += "\n" + topic_summary(loaded, topic);
+  return out;
+}
+
+// --- completion -------------------------------------------------------------
+
+struct TokenHelp {
+  const char* token;
+  const char* description;
+};
+
+constexpr TokenHelp kReplyTokens[] = {
+    {"*keyword*", "the phrase that matched, as the user typed it"},
+    {"*KEYWORD*", "the phrase that matched, in capitals (for the rest of the reply)"},
+    {"*Keyword*", "the phrase that matched, its first letter in capitals"},
+    {"*rest*", "the rest of the question after the phrase, with its blanks"},
+    {"*REST*", "the rest of the question after the phrase, with its blanks"},
+    {"*ROS*", "the rest of the sentence after the phrase"},
+    {"*ros*", "the rest of the sentence after the phrase"},
+    {"*next*", "the word that follows the phrase"},
+    {"*TIME*", "the time now, as 09:05"},
+    {"*USER*", "\"my friend\""},
+    {"*user*", "\"my friend\""},
+    {"*LAST*", "the previous reply, as it was given"},
+    {"*DELAY*", "a pause of one second while the reply is typed; not shown"},
+    {"*BYE*", "ends the conversation here; the rest of the reply is not shown"},
+    {"*LF*", "a line break, put in when the file is read"},
+    {"*TIMEOFDAY*", "MORNING, AFTERNOON or EVENING, by the hour at start-up"},
+    {"*timeofday*", "morning, afternoon or evening, by the hour at start-up"},
+};
+
+constexpr TokenHelp kAliasLine = {"*ALIAS* ", "one more trigger phrase for this topic"};
+
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_template_role(LineRole role) {
+  return role == LineRole::Greeting || role == LineRole::NoMatch || role == LineRole::Response;
+}
+
+json completion_item(const TokenHelp& help, TextRange typed) {
+  std::string rest = std::string(help.token).substr(1);  // the asterisk is typed already
+  return {{"label", help.token},
+          {"kind", kCompletionKeyword},
+          {"detail", help.description},
+          {"filterText", rest},
+          {"textEdit", {{"range", range_json(typed)}, {"newText", rest}}}};
+}
+
+// --- code actions -----------------------------------------------------------
+
+bool is_count_role(LineRole role) {
+  return role == LineRole::GreetingCount || role == LineRole::NoMatchCount ||
+         role == LineRole::ResponseCount;
+}
+
+// Where the number of a count line stands: its sign and digits.
+struct NumberSpan {
+  size_t start = 0;
+  size_t end = 0;
+};
+
+std::optional<NumberSpan> number_span(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t\n\v\f\r");
+  if (start == std::string_view::npos) return std::nullopt;
+  size_t digits = start + (text[start] == '+' || text[start] == '-' ? 1 : 0);
+  size_t end = digits;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == digits) return std::nullopt;
+  return NumberSpan{start, end};
+}
+
+// The count lines whose blocks the findings in the range stand in or after.
+std::vector<const KbLine*> counts_to_try(const LoadedKb& loaded,
+                                         const std::vector<Diagnostic>& findings, int first,
+                                         int last) {
+  std::vector<const KbLine*> counts;
+  auto add = [&counts](const KbLine* line) {
+    if (line && std::find(counts.begin(), counts.end(), line) == counts.end())
+      counts.push_back(line);
+  };
+  auto count_above = [&loaded](int file_line) -> const KbLine* {
+    const KbLine* found = nullptr;
+    for (const KbLine& line : loaded.lines) {
+      if (line.line_number > file_line) break;
+      if (is_count_role(line.role)) found = &line;
+    }
+    return found;
+  };
+  for (const KbLine& line : loaded.lines)
+    if (is_count_role(line.role) && line.line_number >= first && line.line_number <= last)
+      add(&line);
+  for (const Diagnostic& finding : findings)
+    if (finding.line >= first && finding.line <= last) add(count_above(finding.line));
+  if (counts.size() > kCountLinesTried) counts.resize(kCountLinesTried);
+  return counts;
+}
+
+struct CountFix {
+  int count = 0;
+  size_t findings = 0;
+};
+
+// The one count within reach that leaves the fewest findings, if it leaves
+// fewer than there are now and no other count leaves as few.
+std::optional<CountFix> best_count(const DocumentView& document, const KbLine& count_line,
+                                   NumberSpan span, size_t findings_now) {
+  size_t line_start = document.lines.file_line_offset(count_line.line_number);
+  int count = parse_count(count_line.text);
+  std::optional<CountFix> best;
+  bool tied = false;
+  for (int candidate = count - kCountReach; candidate <= count + kCountReach; ++candidate) {
+    if (candidate == count || candidate < 0) continue;
+    std::string edited(document.text);
+    edited.replace(line_start + span.start, span.end - span.start, std::to_string(candidate));
+    size_t left = check_kb(load_kb_bytes(std::move(edited), document.hour)).size();
+    if (best && left == best->findings) tied = true;
+    if (!best || left < best->findings) {
+      best = CountFix{candidate, left};
+      tied = false;
+    }
+  }
+  if (!best || tied || best->findings >= findings_now) return std::nullopt;
+  return best;
+}
+
+}  // namespace
+
+json range_json(TextRange range) {
+  return {{"start", position_json(range.start)}, {"end", position_json(range.end)}};
+}
+
+TextPosition position_from_json(const json& position) {
+  return TextPosition{position.at("line").get<int>(), position.at("character").get<int>()};
+}
+
+TextRange range_from_json(const json& range) {
+  return TextRange{position_from_json(range.at("start")), position_from_json(range.at("end"))};
+}
+
+json diagnostics(const DocumentView& document, const std::vector<Diagnostic>& findings) {
+  json out = json::array();
+  for (const Diagnostic& finding : findings) {
+    json item = {
+        {"range", range_json(document.lines.file_line_range(finding.line))},
+        {"severity", finding.severity == Severity::Error ? kSeverityError : kSeverityWarning},
+        {"source", kSource},
+        {"message", finding.message}};
+    if (!finding.hint.empty())
+      item["relatedInformation"] =
+          json::array({{{"location", location_json(document, finding.line)},
+                        {"message", "hint: " + finding.hint}}});
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+json hover(const DocumentView& document, TextPosition position) {
+  int file_line = document.lines.file_line_of(position);
+  const KbLine* line = line_under(document, position);
+  std::string text;
+  if (line) {
+    text = hover_text(document, *line);
+  } else {
+    std::string role = unread_role(document, file_line);
+    if (role.empty()) return nullptr;
+    text = line_ref(file_line) + ": " + role + "\n";
+  }
+  return {{"contents", {{"kind", "plaintext"}, {"value", text}}},
+          {"range", range_json(document.lines.file_line_range(file_line))}};
+}
+
+json definition(const DocumentView& document, TextPosition position) {
+  const KbLine* line = line_under(document, position);
+  if (!line || line->role != LineRole::Context) return nullptr;
+  json out = json::array();
+  for (const KbLine* reply : replies_fitting(document.loaded, line->topic))
+    out.push_back(location_json(document, reply->line_number));
+  return out;
+}
+
+json references(const DocumentView& document, TextPosition position, bool include_declaration) {
+  const KbLine* line = line_under(document, position);
+  if (!line || !reply_template(document.loaded, *line)) return nullptr;
+  json out = json::array();
+  if (include_declaration) out.push_back(location_json(document, line->line_number));
+  for (int topic : topics_made_eligible(document.loaded, *line))
+    out.push_back(location_json(document, document.loaded.topics[topic].context_line));
+  return out;
+}
+
+json document_symbols(const DocumentView& document) {
+  using Kind = OutlineEntry::Kind;
+  const LoadedKb& loaded = document.loaded;
+  json out = json::array();
+  for (const OutlineEntry& entry : outline(loaded)) {
+    std::string name, detail;
+    switch (entry.kind) {
+      case Kind::Greetings:
+        name = "greetings";
+        detail = std::to_string(entry.entries) + (entry.entries == 1 ? " greeting" : " greetings");
+        break;
+      case Kind::NoMatches:
+        name = "NOMATCH";
+        detail = std::to_string(entry.entries) +
+                 (entry.entries == 1 ? " no-match reply" : " no-match replies");
+        break;
+      case Kind::Topic: {
+        name = topic_name(loaded, entry.topic);
+        detail = "topic " + std::to_string(entry.topic);
+        const Slot& context = loaded.kb.topics[entry.topic].context;
+        if (entry.topic >= loaded.kb.topic_count)
+          detail += ", cut short by the end of the file";
+        else if (context)
+          detail +=
+              " after " + mirdlek::quoted(std::string_view(*context).substr(0, kContextShown));
+        break;
+      }
+    }
+    TextRange range{document.lines.file_line_range(entry.first_line).start,
+                    document.lines.file_line_range(entry.last_line).end};
+    out.push_back(
+        {{"name", name},
+         {"detail", detail},
+         {"kind", entry.kind == Kind::Topic ? kSymbolFunction : kSymbolNamespace},
+         {"range", range_json(range)},
+         {"selectionRange", range_json(document.lines.file_line_range(entry.name_line))}});
+  }
+  return out;
+}
+
+json code_lenses(const DocumentView& document) {
+  const LoadedKb& loaded = document.loaded;
+  std::map<int, std::string> failures;
+  for (const Diagnostic& finding : check_sample_questions(loaded))
+    failures.emplace(finding.line, finding.message);
+  json out = json::array();
+  for (const SampleQuestion& sample : find_sample_questions(loaded)) {
+    auto failure = failures.find(sample.line);
+    std::string title = failure == failures.end()
+                            ? "passes: " + topic_ref(loaded, sample.topic) + " answers it"
+                            : failure->second;
+    out.push_back({{"range", range_json(document.lines.file_line_range(sample.line))},
+                   {"command", {{"title", title}, {"command", ""}}}});
+  }
+  return out;
+}
+
+json completion(const DocumentView& document, TextPosition position) {
+  json items = json::array();
+  const KbLine* line = line_under(document, position);
+  size_t cursor = document.lines.offset_of(position);
+  size_t word = cursor;
+  while (word > 0 && is_letter(document.text[word - 1])) --word;
+  if (!line || word == 0 || document.text[word - 1] != '*')
+    return {{"isIncomplete", false}, {"items", items}};
+  TextRange typed{document.lines.position_of(word), document.lines.position_of(cursor)};
+  size_t line_start = document.lines.file_line_offset(line->line_number);
+  if (is_template_role(line->role)) {
+    for (const TokenHelp& help : kReplyTokens) items.push_back(completion_item(help, typed));
+  } else if ((line->role == LineRole::Attribute || line->role == LineRole::Alias) &&
+             word - 1 == line_start) {
+    items.push_back(completion_item(kAliasLine, typed));
+  }
+  return {{"isIncomplete", false}, {"items", items}};
+}
+
+json code_actions(const DocumentView& document, TextRange range) {
+  json out = json::array();
+  const LoadedKb& loaded = document.loaded;
+  int first = document.lines.file_line_of(range.start);
+  int last = std::max(first, document.lines.file_line_of(range.end));
+  std::vector<Diagnostic> findings = check_kb(loaded);
+  for (const KbLine* count_line : counts_to_try(loaded, findings, first, last)) {
+    if (count_line->text != document.lines.file_line_text(count_line->line_number)) continue;
+    std::optional<NumberSpan> span = number_span(count_line->text);
+    if (!span) continue;
+    std::optional<CountFix> fix = best_count(document, *count_line, *span, findings.size());
+    if (!fix) continue;
+    TextRange number = document.lines.file_line_range(count_line->line_number);
+    number.end.character = number.start.character + static_cast<int>(span->end);
+    number.start.character += static_cast<int>(span->start);
+    json edit = {{"range", range_json(number)}, {"newText", std::to_string(fix->count)}};
+    out.push_back({{"title", "Change the count at " + line_ref(count_line->line_number) + " to " +
+                                 std::to_string(fix->count) + " to match the lines that follow"},
+                   {"kind", "quickfix"},
+                   {"isPreferred", true},
+                   {"edit", {{"changes", {{std::string(document.uri), json::array({edit})}}}}}});
+  }
+  return out;
+}
+
+}  // namespace mirdlek::lsp

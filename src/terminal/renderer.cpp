@@ -126,14 +126,15 @@ std::string Renderer::render(Screen& screen) {
 
 std::string Renderer::finish(Screen& screen) {
   std::string bytes = render(screen);
-  bytes += keypad_off_;
-  bytes += "\x1b[0m";
-  pen_known_ = false;
-  if (screen.cursor_column() != 1) {
-    bytes += "\r\n";
-    cursor_known_ = false;
-  }
+  bool at_line_start = screen.cursor_column() == 1;
+  bytes += release();
+  if (!at_line_start) bytes += "\r\n";
   return bytes;
+}
+
+std::string Renderer::release() {
+  invalidate();
+  return keypad_off_ + "\x1b[0m";
 }
 
 // Erases the whole terminal in the colours most of the view has, so that

@@ -35,6 +35,10 @@ class Renderer {
   // The bytes that hand the terminal back to the shell: the last screen
   // stays, colours reset, the cursor at the start of a line.
   std::string finish(Screen& screen);
+  // The bytes that put the terminal's colours and keypad back as they were,
+  // without drawing or moving the cursor: for a terminal the shell has taken
+  // back already. The next update redraws everything.
+  std::string release();
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }

@@ -35,17 +35,17 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd, const TerminalCaps
   bool output_tty = isatty(output_fd_);
   if (input_tty) {
     input_mode_ = std::make_unique<TerminalMode>(input_fd_);
-    input_mode_->enter_raw();
     decoder_ = std::make_unique<KeyDecoder>(input_mode_->erase_byte(), caps.keys);
   }
   if (output_tty) {
-    if (!input_tty || !same_terminal(input_fd_, output_fd_)) {
+    if (!input_tty || !same_terminal(input_fd_, output_fd_))
       output_mode_ = std::make_unique<TerminalMode>(output_fd_);
-      output_mode_->enter_raw();
-    }
     auto [columns, rows] = terminal_size();
     renderer_.emplace(columns, rows, caps.back_colour_erase, caps.keypad_on, caps.keypad_off);
   }
+  // A program started in the background waits for the terminal.
+  handed_back_ = input_tty || output_tty;
+  take_back();
 }
 
 // Without finish() the screen model may be gone already: a plain stream
@@ -62,13 +62,20 @@ void TerminalBackend::bell() {
   if (renderer_) renderer_->bell();
 }
 
+// A shell's `fg` sends no SIGCONT to a job that runs in the background, so
+// a terminal handed back is looked at again whenever there is something to
+// show.
 void TerminalBackend::present(Screen& screen) {
   screen_ = &screen;
+  if (handed_back_) take_back();
   show(screen);
 }
 
+// A terminal handed back to the shell is not drawn on; taking it back draws
+// the whole screen.
 void TerminalBackend::show(Screen& screen) {
   if (renderer_) {
+    if (handed_back_) return;
     std::string bytes = renderer_->render(screen);
     write_out(bytes, true);
   } else {
@@ -87,9 +94,16 @@ Key TerminalBackend::next_key() {
     }
     if (input_ended_) return Key{Key::Kind::End, 0};
     bool pending = decoder_ && decoder_->pending();
-    Ready ready = wait(input_fd_, pending ? KeyDecoder::kEscapeTimeoutMs : -1);
+    int timeout = pending ? KeyDecoder::kEscapeTimeoutMs : -1;
+    // The keys of a terminal handed back are the shell's; the program looks
+    // now and then whether the terminal is its own again.
+    bool waiting_for_terminal = input_mode_ && handed_back_;
+    if (waiting_for_terminal) timeout = kForegroundCheckMs;
+    Ready ready = wait(waiting_for_terminal ? -1 : input_fd_, timeout);
     if (ready == Ready::Signal) {
       handle_signals();
+    } else if (ready == Ready::Timeout && waiting_for_terminal) {
+      take_back();
     } else if (ready == Ready::Timeout) {
       std::vector<Key> keys;
       decoder_->flush_pending(keys);
@@ -147,33 +161,68 @@ void TerminalBackend::handle_signals() {
   if (events.end) throw RunEnded{};
   if (events.suspend) suspend();
   if (events.suspend || events.continued) {
-    resume();
-  } else if (events.resized && renderer_) {
+    take_back();
+  } else if (events.resized && renderer_ && !handed_back_) {
     auto [columns, rows] = terminal_size();
     renderer_->resize(columns, rows);
     if (screen_) show(*screen_);
   }
 }
 
-// Hands the terminal back as a finished run would, then stops until the
-// shell continues the program.
+// Hands the terminal back, then stops until the shell continues the
+// program (unless it has done so already).
 void TerminalBackend::suspend() {
+  hand_back();
+  stop_process();
+  // The SIGCONT that ended the stop is answered by take_back(); a signal
+  // that ends the run while stopped still ends it.
+  if (take_signal_events().end) throw RunEnded{};
+}
+
+// In the foreground the terminal goes back as a finished run leaves it. In
+// the background the shell has taken it already and set modes of its own
+// (a wrapper such as `sh -c` stops at once, and the shell then takes the
+// terminal before the program has handed it over): the modes are left to
+// the shell, and only the colours and the keypad are put back, where the
+// cursor stands.
+void TerminalBackend::hand_back() {
+  if (handed_back_ || (!input_mode_ && !renderer_)) return;
+  handed_back_ = true;
+  if (!in_foreground(terminal_fd())) {
+    if (renderer_) {
+      BackgroundTerminalUse allowed;
+      write_out(renderer_->release(), false);
+    }
+    if (input_mode_) input_mode_->abandon();
+    if (output_mode_) output_mode_->abandon();
+    return;
+  }
   if (renderer_ && screen_) write_out(renderer_->finish(*screen_), false);
   if (input_mode_) input_mode_->restore();
   if (output_mode_) output_mode_->restore();
-  stop_process();
 }
 
-// After a stop the shell may have changed the modes and the screen: raw
-// again, and the whole screen drawn as it was.
-void TerminalBackend::resume() {
-  take_signal_events();
+// After a stop (or a SIGCONT from elsewhere) the shell may have changed the
+// modes and the screen. The terminal is taken back only in the foreground:
+// raw again, and the whole screen drawn as it was. A program continued in
+// the background leaves the terminal alone until the SIGCONT that comes
+// with its return to the foreground.
+void TerminalBackend::take_back() {
+  if (!in_foreground(terminal_fd())) {
+    hand_back();
+    return;
+  }
+  handed_back_ = false;
   if (input_mode_) input_mode_->enter_raw();
   if (output_mode_) output_mode_->enter_raw();
   if (!renderer_) return;
   auto [columns, rows] = terminal_size();
   renderer_->resize(columns, rows);
   if (screen_) show(*screen_);
+}
+
+int TerminalBackend::terminal_fd() const {
+  return input_mode_ ? input_fd_ : output_fd_;
 }
 
 LocalTime TerminalBackend::now() {
@@ -190,9 +239,11 @@ LocalTime TerminalBackend::now() {
   return time;
 }
 
+// A terminal handed back to the shell stays as the shell has it.
 void TerminalBackend::finish(Screen& screen) {
   if (finished_) return;
   finished_ = true;
+  if (handed_back_) return;
   if (renderer_) {
     write_out(renderer_->finish(screen), false);
   } else {

@@ -39,11 +39,17 @@ class TerminalBackend : public ConsoleBackend {
   bool output_is_terminal() const { return renderer_.has_value(); }
 
  private:
+  // How often a program whose terminal is the shell's looks whether it is
+  // in the foreground again.
+  static constexpr int kForegroundCheckMs = 100;
+
   enum class Ready { Input, Signal, Timeout };
   Ready wait(int fd, int timeout_ms);
   void handle_signals();
   void suspend();
-  void resume();
+  void hand_back();
+  void take_back();
+  int terminal_fd() const;
   void read_input();
   void write_out(const std::string& bytes, bool throw_when_gone);
   void show(Screen& screen);
@@ -60,6 +66,7 @@ class TerminalBackend : public ConsoleBackend {
   bool input_ended_ = false;  // the input ended or failed; queued keys are read first
   bool output_gone_ = false;  // a write failed: nothing more is written
   bool finished_ = false;     // finish() has handed the terminal back
+  bool handed_back_ = false;  // the terminal is the shell's until taken back
   Screen* screen_ = nullptr;  // the model last shown, redrawn after a resize or a resumption
 };
 

@@ -102,11 +102,33 @@ void TerminalMode::enter_raw() {
   }
 }
 
+BackgroundTerminalUse::BackgroundTerminalUse() {
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous_);
+}
+
+BackgroundTerminalUse::~BackgroundTerminalUse() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 void TerminalMode::restore() {
   if (!raw_) return;
   raw_ = false;
+  BackgroundTerminalUse allowed;
   tcsetattr(fd_, TCSADRAIN, &found_);
   g_raw = 0;
+}
+
+void TerminalMode::abandon() {
+  raw_ = false;
+  g_raw = 0;
+}
+
+bool in_foreground(int fd) {
+  pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 int TerminalMode::erase_byte() const {

@@ -3,6 +3,7 @@
 // also when it ends by exit(), an uncaught exception or a crash.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 namespace mirdlek {
@@ -19,8 +20,12 @@ class TerminalMode {
   // control, 8-bit bytes; the signal keys (Ctrl-C, Ctrl-\, Ctrl-Z) still
   // raise their signals. Takes effect at once, keeping keys typed early.
   void enter_raw();
-  // The modes as found, once the output written so far has been sent.
+  // The modes as found, once the output written so far has been sent. Done
+  // from the background too, where the process is not stopped for it.
   void restore();
+  // The shell has taken the terminal back and set modes of its own: ours
+  // are no longer in force, and none are put back.
+  void abandon();
   // The terminal's erase key as found (termios VERASE), 127 when unset.
   int erase_byte() const;
 
@@ -32,5 +37,26 @@ class TerminalMode {
   termios found_;     // the modes at start, put back by restore()
   bool raw_ = false;  // whether raw modes are in force
 };
+
+// While it lives, a process in the background may set the terminal's
+// modes and write to it instead of being stopped (SIGTTOU is blocked): a
+// stop that the shell may never see, under a wrapper such as `sh -c`,
+// would leave the program stopped for good.
+class BackgroundTerminalUse {
+ public:
+  BackgroundTerminalUse();
+  ~BackgroundTerminalUse();
+  BackgroundTerminalUse(const BackgroundTerminalUse&) = delete;
+  BackgroundTerminalUse& operator=(const BackgroundTerminalUse&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Whether this process is in the foreground process group of the terminal
+// on fd (or fd is no controlling terminal of it): only then is the
+// terminal the program's to set up and draw on. A job in the background
+// leaves the terminal to the shell.
+bool in_foreground(int fd);
 
 }  // namespace mirdlek

@@ -17,6 +17,11 @@ std::atomic<bool> g_suspend{false};
 std::atomic<bool> g_continued{false};
 std::atomic<bool> g_resized{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// The order of the last SIGTSTP and SIGCONT: each takes the next number.
+std::atomic<unsigned> g_job_signals{0};
+std::atomic<unsigned> g_last_suspend{0};
+std::atomic<unsigned> g_last_continue{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 int g_pipe[2] = {-1, -1};
 
 void on_signal(int signal) {
@@ -24,9 +29,11 @@ void on_signal(int signal) {
   switch (signal) {
     case SIGTSTP:
       g_suspend = true;
+      g_last_suspend = ++g_job_signals;
       break;
     case SIGCONT:
       g_continued = true;
+      g_last_continue = ++g_job_signals;
       break;
     case SIGWINCH:
       g_resized = true;
@@ -79,6 +86,7 @@ SignalEvents take_signal_events() {
 }
 
 void stop_process() {
+  if (g_last_continue > g_last_suspend) return;
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   handle(SIGTSTP);

@@ -21,7 +21,9 @@ int signal_pipe_fd();
 // The signals that arrived since the last call; empties the pipe.
 SignalEvents take_signal_events();
 // Stops the process as the default action of SIGTSTP would, and returns
-// once it has been continued.
+// once it has been continued; returns at once when a SIGCONT has come since
+// the last SIGTSTP, as the shell has brought the job back already and
+// nobody would continue it again.
 void stop_process();
 
 }  // namespace mirdlek

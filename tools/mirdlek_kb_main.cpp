@@ -38,7 +38,11 @@ constexpr const char* kUsage =
     "           attribute lines are sample questions, asked and expected to reach the topic.\n"
     "  explain  show every line of the file with how the loader reads it\n"
     "  trace    answer the questions on standard input, one a line, as the program would\n"
-    "           --why   also say why each earlier topic was passed over\n"
+    "           --why   also show the near misses: topics whose phrase is in the question\n"
+    "                   but whose context did not fit, and later topics that would take\n"
+    "                   it but for an earlier one\n"
+    "           --why-all  say why each earlier topic was passed over\n"
+    "           --screen   show each reply as it stands on the screen once typed\n"
     "           --log   print the entries the run would append to mirdlek.log instead\n"
     "  graph    print the conversation flow as Graphviz DOT\n"
     "           --svg   render it with dot (Graphviz) to SVG\n"
@@ -56,6 +60,8 @@ struct Arguments {
   std::string command;
   std::string file = "mirdlek.dat";
   bool why = false;
+  bool why_all = false;
+  bool screen = false;
   bool log = false;
   bool svg = false;
   std::optional<mirdlek::ClockTime> time;
@@ -85,6 +91,10 @@ std::string parse_arguments(const std::vector<std::string>& args, Arguments& par
     const std::string& arg = args[i];
     if (arg == "--why") {
       parsed.why = true;
+    } else if (arg == "--why-all") {
+      parsed.why_all = true;
+    } else if (arg == "--screen") {
+      parsed.screen = true;
     } else if (arg == "--log") {
       parsed.log = true;
     } else if (arg == "--svg") {
@@ -105,8 +115,8 @@ std::string parse_arguments(const std::vector<std::string>& args, Arguments& par
     }
   }
   if (parsed.command.empty()) return "no command given";
-  if ((parsed.why || parsed.log) && parsed.command != "trace")
-    return "--why and --log are for trace";
+  if ((parsed.why || parsed.why_all || parsed.screen || parsed.log) && parsed.command != "trace")
+    return "--why, --why-all, --screen and --log are for trace";
   if (parsed.svg && parsed.command != "graph") return "--svg is for graph";
   return "";
 }
@@ -163,6 +173,8 @@ int run_command(const Arguments& args) {
       std::cerr << "mirdlek-kb: type the questions, one a line; Ctrl-D ends\n";
     mirdlek::TraceOptions options;
     options.why = args.why;
+    options.why_all = args.why_all;
+    options.screen = args.screen;
     options.log_entries = args.log;
     options.start = start;
     mirdlek::run_trace(*loaded, std::cin, std::cout, options);

@@ -56,6 +56,7 @@ class TraceReport : public ConversationObserver {
       note("greeting: slot " + std::to_string(slot) + " holds no text: an empty greeting");
   }
   void on_line(std::string_view line) override {
+    show_typed_reply();
     note("");
     note("Question> " + escape_text(line));
   }
@@ -63,14 +64,15 @@ class TraceReport : public ConversationObserver {
   void on_choice(const Conversation& state, std::string_view search_text,
                  const std::optional<TopicChoice>& choice) override {
     note("  normalised " + quoted(state.question_text));
-    if (options_.why) explain_passed_over(state, search_text, choice);
-    if (!choice) return;
-    const Topic& topic = state.kb.topics[choice->topic];
-    const Slot& phrase = choice->found.phrase == kKeywordPhrase
-                             ? topic.keyword
-                             : topic.aliases[choice->found.phrase];
-    note("  " + topic_at(choice->topic) + ", phrase " + quoted(*phrase) + " typed as " +
-         quoted(choice->matched_keyword));
+    if (options_.why_all)
+      explain_passed_over(state, search_text, choice);
+    else if (options_.why)
+      explain_near_misses_before(state, search_text, choice);
+    if (choice)
+      note("  " + topic_at(choice->topic) + ", phrase " +
+           quoted(phrase_text(state.kb.topics[choice->topic], choice->found)) + " typed as " +
+           quoted(choice->matched_keyword));
+    if (options_.why && choice) explain_near_misses_after(state, search_text, choice->topic);
   }
   void on_response(int topic, int slot) override {
     note("  response slot " + std::to_string(slot) +
@@ -84,16 +86,49 @@ class TraceReport : public ConversationObserver {
   void on_no_nomatch_left() override { note("  no topic, and no no-match reply left"); }
   void on_reply(std::string_view, std::string_view reply_text) override {
     note(std::string(agent_name_) + "> " + escape_text(reply_text));
+    if (options_.screen) typing_ = Typing{};
+  }
+  void on_reply_typed() override { show_typed_reply(); }
+  void on_reply_cut(size_t full_length) override {
+    if (typing_) typing_->full_length = full_length;
   }
   void on_log_entry(std::string_view bytes) override {
     if (options_.log_entries) out_ << bytes;
   }
   void on_end(ConversationEnd end) override {
+    show_typed_reply();
     note(end == ConversationEnd::ReachedBye ? "the typing reaches *BYE*: the conversation ends"
                                             : "the conversation ends");
   }
 
   void set_agent_name(std::string_view name) { agent_name_ = name; }
+
+  // Every code the console was given, in order.
+  void on_console_code(unsigned char code) {
+    if (typing_) typing_->codes += static_cast<char>(code);
+  }
+
+  // The reply typed last, as its rows of the screen read once the typing is
+  // done: wrapped as the typing wraps it, every typo taken back.
+  void show_typed_reply() {
+    if (!typing_) return;
+    Typing typed = std::move(*typing_);
+    typing_.reset();
+    Screen paper;
+    std::string prompt = agent_name_ + "> ";
+    for (char c : prompt) paper.put(static_cast<unsigned char>(c));
+    for (char c : typed.codes) paper.put(static_cast<unsigned char>(c));
+    int last = paper.cursor_row();
+    while (last > 1 && paper.row_text(last).find_first_not_of(' ') == std::string::npos) --last;
+    for (int row = 1; row <= last; ++row) {
+      std::string text = paper.row_text(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      note("  | " + escape_text(text));
+    }
+    if (typed.full_length)
+      note("  | (the reply is cut at " + std::to_string(kReplyCapacity - 1) + " of its " +
+           std::to_string(*typed.full_length) + " characters)");
+  }
 
  private:
   void note(const std::string& text) {
@@ -118,11 +153,53 @@ class TraceReport : public ConversationObserver {
     }
   }
 
+  static std::string phrase_text(const Topic& topic, const PhraseFound& found) {
+    const Slot& phrase =
+        found.phrase == kKeywordPhrase ? topic.keyword : topic.aliases[found.phrase];
+    return phrase.value_or("");
+  }
+
+  // Earlier topics that hold the question's phrase but were passed over.
+  void explain_near_misses_before(const Conversation& state, std::string_view search_text,
+                                  const std::optional<TopicChoice>& choice) {
+    int end = choice ? choice->topic : state.kb.topic_count;
+    for (int i = 0; i < end; ++i) {
+      std::optional<PhraseFound> found = find_topic_phrase(state.kb.topics[i], search_text);
+      if (!found) continue;
+      auto reason = why_passed_over(state.kb, i, state.last_template, search_text);
+      const Slot& context = state.kb.topics[i].context;
+      std::string why = reason == PassReason::NoResponse ? "it has no response text"
+                        : reason == PassReason::Context && context
+                            ? "its context does not fit the previous reply: " + quoted(*context)
+                            : std::string(reason ? describe(*reason) : "?");
+      note("  near miss: " + topic_at(i) + " holds phrase " +
+           quoted(phrase_text(state.kb.topics[i], *found)) + ", but " + why);
+    }
+  }
+
+  // Later topics that would take the question but for the chosen one.
+  void explain_near_misses_after(const Conversation& state, std::string_view search_text,
+                                 int chosen) {
+    for (int i = chosen + 1; i < state.kb.topic_count; ++i) {
+      std::optional<PhraseFound> found = find_topic_phrase(state.kb.topics[i], search_text);
+      if (!found || why_passed_over(state.kb, i, state.last_template, search_text)) continue;
+      note("  near miss: " + topic_at(i) + " would take it by phrase " +
+           quoted(phrase_text(state.kb.topics[i], *found)) + ", but the earlier topic " +
+           std::to_string(chosen) + " wins");
+    }
+  }
+
+  struct Typing {
+    std::string codes;  // what the console was given while it was typed
+    std::optional<size_t> full_length = std::nullopt;  // set when the expansion was cut
+  };
+
   const LoadedKb& loaded_;
   std::ostream& out_;
   const TraceOptions& options_;
   SourceLines sources_;
   std::string agent_name_;
+  std::optional<Typing> typing_;  // the reply being typed, in --screen mode
 };
 
 // The in-memory console, typing each line of the questions as its keys
@@ -131,8 +208,10 @@ class TraceReport : public ConversationObserver {
 // first key, so a person typing at a terminal gets each answer in turn.
 class TypedQuestions : public MemoryBackend {
  public:
-  TypedQuestions(std::istream& questions, LocalTime start)
-      : MemoryBackend(start), questions_(questions) {}
+  TypedQuestions(std::istream& questions, LocalTime start, TraceReport& report)
+      : MemoryBackend(start), questions_(questions), report_(report) {}
+
+  void output(unsigned char c, bool) override { report_.on_console_code(c); }
 
   Key next_key() override {
     std::string line;
@@ -149,6 +228,7 @@ class TypedQuestions : public MemoryBackend {
 
  private:
   std::istream& questions_;
+  TraceReport& report_;
   std::deque<Key> keys_;
 };
 
@@ -156,20 +236,21 @@ class TypedQuestions : public MemoryBackend {
 
 void run_trace(const LoadedKb& loaded, std::istream& questions, std::ostream& out,
                const TraceOptions& options) {
-  TypedQuestions backend(questions, options.start);
-  Console console(backend);
-  ConversationLog closed_log;  // the entries reach the report instead
   auto state = std::make_unique<Conversation>();
   state->kb = loaded.kb;
   state->clock_time = options.start.time;
   prepare_conversation(*state);
   TraceReport report(loaded, out, options);
   report.set_agent_name(state->agent_name);
+  TypedQuestions backend(questions, options.start, report);
+  Console console(backend);
+  ConversationLog closed_log;  // the entries reach the report instead
   Session session{*state, console, closed_log, &report};
   try {
     question_cycle(session);
   } catch (const RunEnded&) {
   }
+  report.show_typed_reply();
 }
 
 }  // namespace mirdlek

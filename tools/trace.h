@@ -14,11 +14,16 @@
 namespace mirdlek {
 
 struct TraceOptions {
-  bool why = false;          // also say why each earlier topic was passed over
+  // Near misses: topics whose phrase is in the question but whose context
+  // did not fit or that had nothing to say, and later topics whose phrase
+  // is in the question too, which an earlier topic beat.
+  bool why = false;
+  bool why_all = false;      // why every earlier topic was passed over
+  bool screen = false;       // each reply as it stands on the screen once typed
   bool log_entries = false;  // print the log entries the run appends, byte for byte
   // The clock as start-up reads it. The knowledge base must be loaded at its
   // hour; *TIME* reads the clock as the typing's waits have moved it.
-  LocalTime start;
+  LocalTime start = {};
 };
 
 // Greets, then answers the questions typed from the input, one line each,

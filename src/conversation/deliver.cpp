@@ -14,7 +14,8 @@ void log_reply(Session& session, std::string_view reply) {
     session.observer->on_log_entry(ConversationLog::reply_entry(session.state.agent_name, reply));
 }
 
-void expand_into_state(Conversation& state, Console& console, std::string_view template_text) {
+// Returns the length of the reply before it was cut to the buffer.
+size_t expand_into_state(Conversation& state, Console& console, std::string_view template_text) {
   TemplateTexts texts{state.question_text, state.matched_keyword, state.clock_time};
   Expansion expansion = expand_template(template_text, std::move(texts), state.previous_reply,
                                         [&console] { return console.get_time(); });
@@ -22,6 +23,7 @@ void expand_into_state(Conversation& state, Console& console, std::string_view t
   state.question_text = std::move(expansion.texts.question_text);
   state.matched_keyword = std::move(expansion.texts.matched_keyword);
   state.clock_time = expansion.texts.clock_time;
+  return expansion.full_length;
 }
 
 }  // namespace
@@ -35,8 +37,11 @@ void deliver_reply(Session& session, std::string_view template_text) {
   Conversation& state = session.state;
   std::string_view kept = template_text.substr(0, template_text.find('\0'));
   state.last_template = std::string(kept.substr(0, kLastTemplateUsed));
-  expand_into_state(state, session.console, template_text);
-  if (session.observer) session.observer->on_reply(template_text, state.reply_text);
+  size_t full_length = expand_into_state(state, session.console, template_text);
+  if (session.observer) {
+    session.observer->on_reply(template_text, state.reply_text);
+    if (full_length > state.reply_text.size()) session.observer->on_reply_cut(full_length);
+  }
   // Logged and kept whole before typing starts: "*BYE*" ends the run part
   // way through the typing.
   log_reply(session, state.reply_text);
@@ -46,6 +51,7 @@ void deliver_reply(Session& session, std::string_view template_text) {
     if (session.observer) session.observer->on_end(ConversationEnd::ReachedBye);
     end_run();
   }
+  if (session.observer) session.observer->on_reply_typed();
 }
 
 }  // namespace mirdlek

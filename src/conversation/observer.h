@@ -3,6 +3,7 @@
 // report what the engine did, never what a copy of it would do.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -50,6 +51,10 @@ class ConversationObserver {
     (void)template_text;
     (void)reply_text;
   }
+  // The reply has been typed out in full.
+  virtual void on_reply_typed() {}
+  // The expanded reply was longer than the reply buffer: it is given cut.
+  virtual void on_reply_cut(size_t full_length) { (void)full_length; }
   // The bytes of an entry appended to the log (the header excepted).
   virtual void on_log_entry(std::string_view bytes) { (void)bytes; }
   virtual void on_end(ConversationEnd end) { (void)end; }

@@ -151,8 +151,9 @@ Expansion expand_template(std::string_view template_text, TemplateTexts texts,
   std::string text(as_text(template_text));
   for (const TokenInfo& token : kTokens)
     if (token.phase == TokenPhase::Reply) replace_every(token, text, work);
+  size_t full_length = text.size();
   if (text.size() > kReplyCapacity - 1) text.resize(kReplyCapacity - 1);
-  return Expansion{std::move(text), std::move(work.texts)};
+  return Expansion{std::move(text), std::move(work.texts), full_length};
 }
 
 }  // namespace mirdlek

@@ -3,6 +3,7 @@
 // the texts the tokens read and takes back the changes some tokens make.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct TemplateTexts {
 struct Expansion {
   std::string reply_text;  // at most kReplyCapacity - 1 characters
   TemplateTexts texts;     // the texts as the tokens left them
+  size_t full_length = 0;  // of the reply before it was cut to the buffer
 };
 
 using ClockReading = std::function<ClockTime()>;

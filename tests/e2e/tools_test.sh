@@ -77,11 +77,11 @@ printf '%s\n' "${questions[@]}" | TZ=UTC "$MIRDLEK_KB" trace --log --time 09:05 
 e2e_expect_file_equals trace.entries program.entries
 
 # The readable trace tells the same replies.
-printf '%s\n' "${questions[@]}" | "$MIRDLEK_KB" trace --why --time 09:05 >trace.txt
+printf '%s\n' "${questions[@]}" | "$MIRDLEK_KB" trace --why-all --time 09:05 >trace.txt
 grep -qF '  topic 1 "YES" (line 15), phrase "YES" typed as "yes"' trace.txt ||
   e2e_fail "trace lacks the context topic: $(cat trace.txt)"
 grep -qF '  passed over topic 0 "PRINTER" (line 9): no phrase found in the question' trace.txt ||
-  e2e_fail "trace --why lacks the reason: $(cat trace.txt)"
+  e2e_fail "trace --why-all lacks the reason: $(cat trace.txt)"
 
 # Question files: the program reading one from its standard input leaves
 # in its log exactly the entries that trace --log prints for the same file.

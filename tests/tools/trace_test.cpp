@@ -41,16 +41,16 @@ LoadedKb help_desk() {
   });
 }
 
-std::string trace(const LoadedKb& loaded, const std::string& questions, bool why = false,
-                  bool log_entries = false) {
+std::string trace(const LoadedKb& loaded, const std::string& questions, TraceOptions options) {
   std::istringstream in(questions);
   std::ostringstream out;
-  TraceOptions options;
-  options.why = why;
-  options.log_entries = log_entries;
   options.start = MemoryBackend::default_start();
   run_trace(loaded, in, out, options);
   return out.str();
+}
+
+std::string trace(const LoadedKb& loaded, const std::string& questions) {
+  return trace(loaded, questions, TraceOptions{});
 }
 
 TEST(Trace, AConversationThroughResponsesContextNoMatchRepliesAndTheEnd) {
@@ -117,7 +117,7 @@ TEST(Trace, AReplyReachingByeEndsTheConversation) {
 }
 
 TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
-  std::string out = trace(help_desk(), "hello yes\n", /*why=*/true);
+  std::string out = trace(help_desk(), "hello yes\n", {.why_all = true});
   EXPECT_TRUE(
       contains(out,
                "  passed over topic 0 \"PRINTER\" (line 8): no phrase found in the question\n"
@@ -129,7 +129,7 @@ TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
 }
 
 TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {
-  EXPECT_EQ(trace(help_desk(), "Printer?\nexit\n", false, /*log_entries=*/true),
+  EXPECT_EQ(trace(help_desk(), "Printer?\nexit\n", {.log_entries = true}),
             "EXPERT> Hello. Ask me about your printer.\r\n\r\n"
             "Question> Printer  \r\n\r\n"
             "EXPERT> Is the Printer switched on?\r\n\r\n"
@@ -139,6 +139,41 @@ TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {
 TEST(Trace, TheGreetingIsEmptyWhenTheDrawnSlotHoldsNoText) {
   std::string out = trace(test_support::load_lines({"1", "; not written yet"}), "");
   EXPECT_EQ(out, "greeting: slot 0 holds no text: an empty greeting\nEXPERT> \n");
+}
+
+TEST(Trace, WhyShowsOnlyTheNearMisses) {
+  // A later topic that holds the question's phrase too, beaten by topic 0.
+  EXPECT_TRUE(contains(trace(help_desk(), "printer goodbye\n", {.why = true}),
+                       "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+                       "  near miss: topic 2 \"GOODBYE\" (line 18) would take it by phrase "
+                       "\"GOODBYE\", but the earlier topic 0 wins\n"));
+  // Earlier topics whose phrase is there but which cannot answer; PRINTER
+  // and GOODBYE, without a phrase in the question, are no near misses.
+  std::string out = trace(help_desk(), "hello yes\n", {.why = true});
+  EXPECT_TRUE(
+      contains(out,
+               "  normalised \"hello yes \"\n"
+               "  near miss: topic 1 \"YES\" (line 14) holds phrase \"YES\", but its context "
+               "does not fit the previous reply: \"Is the *keyword* switched on?\"\n"
+               "  near miss: topic 3 \"HELLO\" (line 22) holds phrase \"HELLO\", but it has no "
+               "response text\n"
+               "  no topic: no-match slot 0"));
+  EXPECT_TRUE(lacks(out, "PRINTER"));
+}
+
+TEST(Trace, ScreenShowsEachReplyWrappedAsTypedAndMarksTheCut) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word ";
+  LoadedKb loaded =
+      test_support::load_lines({"1", "Hi.", "", "LONG", "1", words + "*LAST**LAST**LAST*", "",
+                                "MORE", "1", "*LAST**LAST**LAST**LAST**LAST*"});
+  std::string out = trace(loaded, "long\nmore\n", {.screen = true});
+  EXPECT_TRUE(
+      contains(out,
+               "  | EXPERT> word word word word word word word word word word word word word\n"
+               "  | word word word word word word word word word word word word word word word\n"
+               "  | word word Hi.Hi.Hi.\n"));
+  EXPECT_TRUE(contains(out, "  | (the reply is cut at 499 of its 795 characters)\n"));
 }
 
 }  // namespace

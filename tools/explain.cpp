@@ -3,23 +3,23 @@
 #include <algorithm>
 
 #include "display.h"
+#include "numbering.h"
 #include "sample_questions.h"
 
 namespace mirdlek {
 
 namespace {
 
-// Wide enough for "response slot 10 (dropped) of topic 799".
+// Wide enough for "response 11 (dropped) of topic 800".
 constexpr size_t kRoleWidth = 40;
 
-std::string slot_role(const char* what, int slot, int capacity) {
-  std::string role = std::string(what) + " slot " + std::to_string(slot);
-  if (slot >= capacity) role += " (dropped)";
-  return role;
+std::string slot_role(std::string name, int slot, int capacity) {
+  if (slot >= capacity) name += " (dropped)";
+  return name;
 }
 
 std::string of_topic(int topic) {
-  return " of topic " + std::to_string(topic);
+  return " of " + topic_number_name(topic);
 }
 
 std::string padded(std::string text, size_t width) {
@@ -56,32 +56,32 @@ std::string describe_line(const KbLine& line) {
     case LineRole::GreetingCount:
       return "greeting count";
     case LineRole::Greeting:
-      return slot_role("greeting", line.slot, kGreetingCapacity);
+      return slot_role(greeting_name(line.slot), line.slot, kGreetingCapacity);
     case LineRole::GreetingComment:
-      return "comment, greeting slot " + std::to_string(line.slot) + " absent";
+      return "comment, " + greeting_name(line.slot) + " absent";
     case LineRole::NoMatchHeader:
       return "no-match header";
     case LineRole::NoMatchCount:
       return "no-match count";
     case LineRole::NoMatch:
-      return slot_role("no-match", line.slot, kNoMatchCapacity);
+      return slot_role(nomatch_name(line.slot), line.slot, kNoMatchCapacity);
     case LineRole::NoMatchComment:
-      return "comment, no-match slot " + std::to_string(line.slot) + " kept";
+      return "comment, " + nomatch_name(line.slot) + " kept";
     case LineRole::Context:
-      return "context of topic " + std::to_string(line.topic) +
-             (line.text.empty() ? " (none)" : "");
+      return "context of " + topic_number_name(line.topic) + (line.text.empty() ? " (none)" : "");
     case LineRole::Keyword:
       return "keyword" + of_topic(line.topic);
     case LineRole::Alias:
-      return slot_role("alias", line.slot, kAliasCapacity) + of_topic(line.topic);
+      return slot_role(alias_name(line.slot), line.slot, kAliasCapacity) + of_topic(line.topic);
     case LineRole::Attribute:
       return "ignored attribute" + of_topic(line.topic);
     case LineRole::ResponseCount:
       return "response count" + of_topic(line.topic);
     case LineRole::Response:
-      return slot_role("response", line.slot, kResponseCapacity) + of_topic(line.topic);
+      return slot_role(response_name(line.slot), line.slot, kResponseCapacity) +
+             of_topic(line.topic);
     case LineRole::ResponseComment:
-      return "comment, response slot " + std::to_string(line.slot) + " absent";
+      return "comment, " + response_name(line.slot) + " absent";
   }
   return "";
 }
@@ -96,7 +96,7 @@ std::string explain_kb(const LoadedKb& loaded) {
   auto role_of = [&samples](const KbLine& line) {
     for (const SampleQuestion& sample : samples)
       if (sample.line == line.line_number)
-        return "sample question of topic " + std::to_string(sample.topic);
+        return "sample question of " + topic_number_name(sample.topic);
     return describe_line(line);
   };
   std::vector<KbLine> after_ctrl_z = lines_after_ctrl_z(loaded.bytes);

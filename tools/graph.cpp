@@ -7,6 +7,7 @@
 #include "check.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
+#include "numbering.h"
 #include "reply/delivery.h"
 
 namespace mirdlek {
@@ -67,9 +68,9 @@ void write_topics(std::string& out, const LoadedKb& loaded) {
 void write_other_sources(std::string& out, const KnowledgeBase& kb) {
   EdgeSet greeting, nomatch, exhausted;
   for (int i = 0; i < std::min<int>(kb.greeting_count, kGreetingCapacity); ++i)
-    add_edges(greeting, kb, kb.greetings[i], std::to_string(i));
+    add_edges(greeting, kb, kb.greetings[i], std::to_string(entry_number(i)));
   for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
-    add_edges(nomatch, kb, kb.nomatches[i], std::to_string(i));
+    add_edges(nomatch, kb, kb.nomatches[i], std::to_string(entry_number(i)));
   add_edges(exhausted, kb, Slot(std::string(kExhaustedReply)), "");
   out += "  greeting [shape=ellipse, label=\"greeting\"];\n";
   greeting.write(out, "greeting");
@@ -89,10 +90,10 @@ void write_response_edges(std::string& out, const KnowledgeBase& kb) {
     std::string ending_slots;
     for (int slot = 0; slot < kResponseCapacity; ++slot) {
       const Slot& response = kb.topics[t].responses[slot];
-      add_edges(edges, kb, response, std::to_string(slot));
+      add_edges(edges, kb, response, std::to_string(entry_number(slot)));
       if (response && typing_reaches_bye(*response)) {
         if (!ending_slots.empty()) ending_slots += ',';
-        ending_slots += std::to_string(slot);
+        ending_slots += std::to_string(entry_number(slot));
       }
     }
     edges.write(out, topic_node(t));

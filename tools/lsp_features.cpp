@@ -1,4 +1,5 @@
 #include "lsp_features.h"
+#include "numbering.h"
 
 #include <algorithm>
 #include <map>
@@ -45,7 +46,7 @@ std::string line_ref(int line) {
 }
 
 std::string topic_ref(const LoadedKb& loaded, int topic) {
-  std::string ref = "topic " + std::to_string(topic) + " " + topic_name(loaded, topic);
+  std::string ref = topic_number_name(topic) + " " + topic_name(loaded, topic);
   if (topic >= 0 && topic < static_cast<int>(loaded.topics.size()))
     ref += " (" + line_ref(loaded.topics[topic].keyword_line) + ")";
   return ref;
@@ -95,7 +96,7 @@ std::string list_of(const std::vector<std::string>& items) {
 
 std::string reply_ref(const LoadedKb& loaded, const KbLine& reply) {
   std::string role = describe_line(reply);
-  if (reply.role == LineRole::Response) role = "response slot " + std::to_string(reply.slot);
+  if (reply.role == LineRole::Response) role = response_name(reply.slot);
   if (reply.role == LineRole::Response) role += " of " + topic_ref(loaded, reply.topic);
   return role + " at " + line_ref(reply.line_number);
 }
@@ -134,7 +135,7 @@ std::string hover_text(const DocumentView& document, const KbLine& line) {
   std::string out = line_ref(line.line_number) + ": ";
   if (sample) {
     std::string outcome = sample_outcome(loaded, line.line_number);
-    out += "sample question of topic " + std::to_string(sample->topic) + "\n";
+    out += "sample question of " + topic_number_name(sample->topic) + "\n";
     out += outcome.empty() ? "passes: its topic answers it\n" : outcome + "\n";
   } else {
     out += describe_line(line) + "\n";
@@ -355,7 +356,7 @@ json document_symbols(const DocumentView& document) {
         break;
       case Kind::Topic: {
         name = topic_name(loaded, entry.topic);
-        detail = "topic " + std::to_string(entry.topic);
+        detail = topic_number_name(entry.topic);
         const Slot& context = loaded.kb.topics[entry.topic].context;
         if (entry.topic >= loaded.kb.topic_count)
           detail += ", cut short by the end of the file";

@@ -17,6 +17,7 @@
 #include "conversation/session.h"
 #include "conversation/state.h"
 #include "display.h"
+#include "numbering.h"
 #include "pass_reason.h"
 
 namespace mirdlek {
@@ -51,9 +52,9 @@ class TraceReport : public ConversationObserver {
 
   void on_greeting(int slot, bool holds_text) override {
     if (holds_text)
-      note("greeting: slot " + std::to_string(slot) + SourceLines::at(sources_.greetings, slot));
+      note(greeting_name(slot) + SourceLines::at(sources_.greetings, slot));
     else
-      note("greeting: slot " + std::to_string(slot) + " holds no text: an empty greeting");
+      note(greeting_name(slot) + " holds no text: an empty greeting");
   }
   void on_line(std::string_view line) override {
     show_typed_reply();
@@ -75,13 +76,12 @@ class TraceReport : public ConversationObserver {
     if (options_.why && choice) explain_near_misses_after(state, search_text, choice->topic);
   }
   void on_response(int topic, int slot) override {
-    note("  response slot " + std::to_string(slot) +
+    note("  " + response_name(slot) +
          SourceLines::at(sources_.responses, std::make_pair(topic, slot)));
   }
   void on_nothing_left(int) override { note("  every response given: the fixed reply"); }
   void on_nomatch(int slot) override {
-    note("  no topic: no-match slot " + std::to_string(slot) +
-         SourceLines::at(sources_.nomatches, slot));
+    note("  no topic: " + nomatch_name(slot) + SourceLines::at(sources_.nomatches, slot));
   }
   void on_no_nomatch_left() override { note("  no topic, and no no-match reply left"); }
   void on_reply(std::string_view, std::string_view reply_text) override {
@@ -136,7 +136,7 @@ class TraceReport : public ConversationObserver {
   }
 
   std::string topic_at(int topic) {
-    return "topic " + std::to_string(topic) + " " + topic_name(loaded_, topic) + " (line " +
+    return topic_number_name(topic) + " " + topic_name(loaded_, topic) + " (line " +
            std::to_string(loaded_.topics[topic].keyword_line) + ")";
   }
 
@@ -184,8 +184,8 @@ class TraceReport : public ConversationObserver {
       std::optional<PhraseFound> found = find_topic_phrase(state.kb.topics[i], search_text);
       if (!found || why_passed_over(state.kb, i, state.last_template, search_text)) continue;
       note("  near miss: " + topic_at(i) + " would take it by phrase " +
-           quoted(phrase_text(state.kb.topics[i], *found)) + ", but the earlier topic " +
-           std::to_string(chosen) + " wins");
+           quoted(phrase_text(state.kb.topics[i], *found)) + ", but the earlier " +
+           topic_number_name(chosen) + " wins");
     }
   }
 

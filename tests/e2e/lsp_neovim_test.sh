@@ -93,7 +93,7 @@ syntax: mirdlekComment mirdlekNoMatch mirdlekCount mirdlekSample mirdlekAliasMar
 opened: true
 line 13 col 0-23 severity 1: sample question \"my printer is broken\" is taken by no topic, not by topic \"printer\" at line 14
 line 14 col 0-7 severity 1: keyword \"printer\" holds small letters and is never found
-hover: line 14: keyword of topic 1
+hover: line 14: keyword of topic 2
 mended: true"
 actual=$(cat "$dir/result.txt" 2>/dev/null)
 [[ $actual == "$expected" ]] || fail "Neovim showed:

@@ -78,9 +78,9 @@ e2e_expect_file_equals trace.entries program.entries
 
 # The readable trace tells the same replies.
 printf '%s\n' "${questions[@]}" | "$MIRDLEK_KB" trace --why-all --time 09:05 >trace.txt
-grep -qF '  topic 1 "YES" (line 15), phrase "YES" typed as "yes"' trace.txt ||
+grep -qF '  topic 2 "YES" (line 15), phrase "YES" typed as "yes"' trace.txt ||
   e2e_fail "trace lacks the context topic: $(cat trace.txt)"
-grep -qF '  passed over topic 0 "PRINTER" (line 9): no phrase found in the question' trace.txt ||
+grep -qF '  passed over topic 1 "PRINTER" (line 9): no phrase found in the question' trace.txt ||
   e2e_fail "trace --why-all lacks the reason: $(cat trace.txt)"
 
 # Question files: the program reading one from its standard input leaves
@@ -132,9 +132,9 @@ grep -q '^lower\.dat:4: error: keyword "printer" holds small letters' check.out 
   e2e_fail "unexpected check output: $(cat check.out)"
 
 # explain reads the sample question as such; graph prints DOT.
-"$MIRDLEK_KB" explain | grep -q '^ 8: sample question of topic 0 *| ;? where is my printer$' ||
+"$MIRDLEK_KB" explain | grep -q '^ 8: sample question of topic 1 *| ;? where is my printer$' ||
   e2e_fail "explain: $("$MIRDLEK_KB" explain | head -12)"
-"$MIRDLEK_KB" graph | grep -qF 't0 -> t1 [label="0"];' || e2e_fail "graph: $("$MIRDLEK_KB" graph)"
+"$MIRDLEK_KB" graph | grep -qF 't0 -> t1 [label="1"];' || e2e_fail "graph: $("$MIRDLEK_KB" graph)"
 
 # Usage: --help succeeds, a wrong command or a missing file fails with 2.
 "$MIRDLEK_KB" --help | grep -q '^usage: mirdlek-kb COMMAND' || e2e_fail "--help"

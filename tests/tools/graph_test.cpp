@@ -21,9 +21,9 @@ TEST(Graph, EdgesLeadFromRepliesToTheTopicsTheirTextsLetIn) {
   EXPECT_TRUE(contains(dot, "  t0 [label=\"PRINTER\\nline 4\", style=bold];\n"));
   EXPECT_TRUE(contains(dot, "  t1 [label=\"YES\\nline 9\"];\n"));
   EXPECT_TRUE(contains(dot, "  t2 [label=\"YES \\nline 13\"];\n"));
-  EXPECT_TRUE(contains(dot, "  greeting -> t2 [label=\"0\"];\n"));
-  EXPECT_TRUE(contains(dot, "  t0 -> t1 [label=\"0\"];\n"));
-  EXPECT_TRUE(contains(dot, "  t0 -> end [label=\"1\"];\n"));
+  EXPECT_TRUE(contains(dot, "  greeting -> t2 [label=\"1\"];\n"));
+  EXPECT_TRUE(contains(dot, "  t0 -> t1 [label=\"1\"];\n"));
+  EXPECT_TRUE(contains(dot, "  t0 -> end [label=\"2\"];\n"));
   EXPECT_TRUE(lacks(dot, "greeting -> t1"));
   EXPECT_TRUE(lacks(dot, "-> t0 "));  // no context: eligible after anything
 }

@@ -57,41 +57,41 @@ TEST(Trace, AConversationThroughResponsesContextNoMatchRepliesAndTheEnd) {
   EXPECT_EQ(trace(help_desk(),
                   "where is my printer?\nyes it is\nprinter again\nthe ink printer\n\nhello\n"
                   "what?\nnothing\nprinter\n"),
-            "greeting: slot 0 (line 2)\n"
+            "greeting 1 (line 2)\n"
             "EXPERT> Hello. Ask me about your printer.\n"
             "\n"
             "Question> where is my printer?\n"
             "  normalised \"where is my printer  \"\n"
-            "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
-            "  response slot 0 (line 11)\n"
+            "  topic 1 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+            "  response 1 (line 11)\n"
             "EXPERT> Is the printer switched on?\n"
             "\n"
             "Question> yes it is\n"
             "  normalised \"yes it is \"\n"
-            "  topic 1 \"YES\" (line 14), phrase \"YES\" typed as \"yes\"\n"
-            "  response slot 0 (line 16)\n"
+            "  topic 2 \"YES\" (line 14), phrase \"YES\" typed as \"yes\"\n"
+            "  response 1 (line 16)\n"
             "EXPERT> Then print a test page of it is \n"
             "\n"
             "Question> printer again\n"
             "  normalised \"printer again \"\n"
-            "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
-            "  response slot 1 (line 12)\n"
+            "  topic 1 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+            "  response 2 (line 12)\n"
             "EXPERT> Have you checked the cable?\n"
             "\n"
             "Question> the ink printer\n"
             "  normalised \"the ink printer \"\n"
-            "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+            "  topic 1 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
             "  every response given: the fixed reply\n"
             "EXPERT> I have no further information on that subject available\\r\\n\n"
             "\n"
             "Question> hello\n"
             "  normalised \"hello \"\n"
-            "  no topic: no-match slot 0 (line 5)\n"
+            "  no topic: no-match reply 1 (line 5)\n"
             "EXPERT> I do not follow you.\n"
             "\n"
             "Question> what?\n"
             "  normalised \"what  \"\n"
-            "  no topic: no-match slot 1 (line 6)\n"
+            "  no topic: no-match reply 2 (line 6)\n"
             "EXPERT> Please rephrase that.\n"
             "\n"
             "Question> nothing\n"
@@ -120,12 +120,12 @@ TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
   std::string out = trace(help_desk(), "hello yes\n", {.why_all = true});
   EXPECT_TRUE(
       contains(out,
-               "  passed over topic 0 \"PRINTER\" (line 8): no phrase found in the question\n"
-               "  passed over topic 1 \"YES\" (line 14): context does not fit the previous reply: "
+               "  passed over topic 1 \"PRINTER\" (line 8): no phrase found in the question\n"
+               "  passed over topic 2 \"YES\" (line 14): context does not fit the previous reply: "
                "\"Is the *keyword* switched on?\"\n"
-               "  passed over topic 2 \"GOODBYE\" (line 18): no phrase found in the question\n"
-               "  passed over topic 3 \"HELLO\" (line 22): no response text\n"
-               "  no topic: no-match slot 0"));
+               "  passed over topic 3 \"GOODBYE\" (line 18): no phrase found in the question\n"
+               "  passed over topic 4 \"HELLO\" (line 22): no response text\n"
+               "  no topic: no-match reply 1"));
 }
 
 TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {
@@ -138,26 +138,26 @@ TEST(Trace, LogModePrintsTheEntriesTheProgramAppends) {
 
 TEST(Trace, TheGreetingIsEmptyWhenTheDrawnSlotHoldsNoText) {
   std::string out = trace(test_support::load_lines({"1", "; not written yet"}), "");
-  EXPECT_EQ(out, "greeting: slot 0 holds no text: an empty greeting\nEXPERT> \n");
+  EXPECT_EQ(out, "greeting 1 holds no text: an empty greeting\nEXPERT> \n");
 }
 
 TEST(Trace, WhyShowsOnlyTheNearMisses) {
   // A later topic that holds the question's phrase too, beaten by topic 0.
   EXPECT_TRUE(contains(trace(help_desk(), "printer goodbye\n", {.why = true}),
-                       "  topic 0 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
-                       "  near miss: topic 2 \"GOODBYE\" (line 18) would take it by phrase "
-                       "\"GOODBYE\", but the earlier topic 0 wins\n"));
+                       "  topic 1 \"PRINTER\" (line 8), phrase \"PRINTER\" typed as \"printer\"\n"
+                       "  near miss: topic 3 \"GOODBYE\" (line 18) would take it by phrase "
+                       "\"GOODBYE\", but the earlier topic 1 wins\n"));
   // Earlier topics whose phrase is there but which cannot answer; PRINTER
   // and GOODBYE, without a phrase in the question, are no near misses.
   std::string out = trace(help_desk(), "hello yes\n", {.why = true});
   EXPECT_TRUE(
       contains(out,
                "  normalised \"hello yes \"\n"
-               "  near miss: topic 1 \"YES\" (line 14) holds phrase \"YES\", but its context "
+               "  near miss: topic 2 \"YES\" (line 14) holds phrase \"YES\", but its context "
                "does not fit the previous reply: \"Is the *keyword* switched on?\"\n"
-               "  near miss: topic 3 \"HELLO\" (line 22) holds phrase \"HELLO\", but it has no "
+               "  near miss: topic 4 \"HELLO\" (line 22) holds phrase \"HELLO\", but it has no "
                "response text\n"
-               "  no topic: no-match slot 0"));
+               "  no topic: no-match reply 1"));
   EXPECT_TRUE(lacks(out, "PRINTER"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/ascii.h"
 #include "conversation/topic_matching.h"
+#include "numbering.h"
 
 namespace mirdlek {
 
@@ -86,16 +87,15 @@ int count_line_above(const LoadedKb& loaded, const KbLine& line) {
 }
 
 std::string counted_place(const LoadedKb& loaded, const KbLine& line) {
-  std::string place = std::to_string(line.slot + 1);
   switch (line.role) {
     case LineRole::Greeting:
     case LineRole::GreetingComment:
-      return "greeting " + place;
+      return greeting_name(line.slot);
     case LineRole::NoMatch:
     case LineRole::NoMatchComment:
-      return "no-match reply " + place;
+      return nomatch_name(line.slot);
     default:
-      return "response " + place + " of topic " + topic_name(loaded, line.topic);
+      return response_name(line.slot) + " of topic " + topic_name(loaded, line.topic);
   }
 }
 

@@ -20,9 +20,17 @@ FUZZ_PKGS  := $(BUILD_PKGS) clang libclang-rt-dev
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime
 RELEASE_PKGS := $(TEST_PKGS) dpkg-dev
 CLANG_PKGS := $(BUILD_PKGS) clang
+# The web page: emscripten builds it, python3 serves it, and the browser
+# tests drive Debian's chromium with node (playwright-core from npm).
+WEB_PKGS   := cmake make emscripten python3
+WEB_TEST_PKGS := $(WEB_PKGS) $(TEST_PKGS) chromium nodejs npm
+WEB_BUILD  ?= build/web-build
+WEB_OUT    ?= build/web
+WEB_PORT   ?= 8080
 
 .PHONY: all build configure run test asan release-test clang-test fuzz bench memcheck format \
-	deps-build deps-test deps-fuzz deps-bench deps-memcheck deps-release deps-clang clean
+	deps-build deps-test deps-fuzz deps-bench deps-memcheck deps-release deps-clang clean \
+	web web-serve web-test bench-web deps-web deps-web-test
 
 all: build
 
@@ -40,6 +48,12 @@ deps-release:
 	@scripts/ensure-packages $(RELEASE_PKGS)
 deps-clang:
 	@scripts/ensure-packages $(CLANG_PKGS)
+deps-web:
+	@scripts/ensure-packages $(WEB_PKGS)
+# The node packages the browser tests use, as pinned in web/package-lock.json.
+deps-web-test:
+	@scripts/ensure-packages $(WEB_TEST_PKGS)
+	@cd web && { [ -d node_modules ] && npm ls --silent >/dev/null 2>&1 || npm ci --no-audit --no-fund --silent; }
 
 configure: deps-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDLEK_WERROR=$(WERROR) >/dev/null
@@ -56,10 +70,12 @@ run: configure
 	@cp examples/mirdlek.dat $(RUN_DIR)/mirdlek.dat
 	@cd $(RUN_DIR) && $(CURDIR)/scripts/run-in-foreground $(abspath $(BUILD))/mirdlek
 
-# Every test: unit and end-to-end on the normal build, unit again under ASan and UBSan.
+# Every test: unit and end-to-end on the normal build, unit again under ASan
+# and UBSan, and the web page in a real browser.
 test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan
+	$(MAKE) --no-print-directory web-test
 
 asan: deps-build
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRDLEK_SANITIZE=ON -DMIRDLEK_WERROR=$(WERROR)
@@ -95,6 +111,23 @@ bench: deps-bench
 	  -DMIRDLEK_WERROR=$(WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	scripts/run-bench $(BENCH_BUILD)
+
+# The consultant in a web page: build/web holds everything a static host needs.
+# emcc finds Debian's acorn through NODE_PATH.
+web: deps-web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Serving $(WEB_OUT) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(WEB_PORT)
+
+# The page in headless chromium, beside the terminal program in tmux.
+web-test: deps-web-test build web
+	MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) node --test --test-concurrency=4 web/tests/
+
+bench-web: deps-web-test build web
+	MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) node web/bench/bench.mjs
 
 # One whole conversation under valgrind memcheck.
 memcheck: deps-memcheck build

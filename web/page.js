@@ -1,0 +1,363 @@
+// The page around the consultant: the console's cells, the keyboard, the
+// clock and the waits that the browser backend awaits, and the controls
+// (open a knowledge base, restart, save the log). Appended to the module.
+
+var mirdlekPage = (() => {
+  const kColumns = 80;
+  const kRows = 25;
+  const kKnowledgeBase = 'mirdlek.dat';
+  const kLog = 'mirdlek.log';
+  // Waits that follow one another this closely are timed from the due time
+  // of the one before rather than from when the page got round to the next,
+  // so that the typing keeps its pace over a whole reply.
+  const kChainedWaitMs = 20;
+  // Key codes as the browser backend reads them (see browser_backend.h).
+  const kEnd = -1;
+  const kExtended = 256;
+  const kSpecialKeys = {
+    Enter: 13, Escape: 27, Backspace: 8,
+    Home: kExtended + 71, ArrowLeft: kExtended + 75, ArrowRight: kExtended + 77,
+    End: kExtended + 79, Delete: kExtended + 83,
+  };
+  // A knowledge base named in ?kb= is a file served next to the page.
+  const kServedName = /^[A-Za-z0-9][A-Za-z0-9._-]*$/;
+
+  const $ = (id) => document.getElementById(id);
+  const consoleBox = $('console');
+  const keyField = $('keys');
+  const status = $('status');
+
+  // The clock: the browser's own, or a virtual one that a test installs
+  // before the page loads (globalThis.mirdlekTestClock = {start: ms since
+  // 1970}), whose waits end at once and move it on by their length.
+  const clock = (() => {
+    const test = globalThis.mirdlekTestClock;
+    if (test) {
+      let virtualMs = test.start;
+      const channel = new MessageChannel();
+      const due = [];
+      channel.port1.onmessage = () => due.shift()();
+      return {
+        now: () => new Date(virtualMs),
+        wait(ms, done) {
+          let cancelled = false;
+          due.push(() => {
+            if (cancelled) return;
+            virtualMs += ms;
+            done();
+          });
+          channel.port2.postMessage(0);
+          return () => { cancelled = true; };
+        },
+      };
+    }
+    let lastDue = -Infinity;
+    return {
+      now: () => new Date(),
+      wait(ms, done) {
+        const now = performance.now();
+        const from = now - lastDue < kChainedWaitMs ? lastDue : now;
+        lastDue = from + ms;
+        const id = setTimeout(done, Math.max(0, lastDue - now));
+        return () => clearTimeout(id);
+      },
+    };
+  })();
+
+  // The console's cells, built once: 25 rows of 80 cells.
+  const rows = [];
+  const cells = [];
+  const glyphs = [];
+  let cursorCell = null;
+  for (let r = 0; r < kRows; ++r) {
+    const row = document.createElement('div');
+    row.className = 'row';
+    for (let c = 0; c < kColumns; ++c) {
+      const cell = document.createElement('span');
+      cell.textContent = ' ';
+      row.appendChild(cell);
+    }
+    consoleBox.insertBefore(row, keyField);
+    rows.push(row);
+  }
+  const collectCells = () => {
+    cells.length = 0;
+    for (const row of rows) for (const cell of row.children) cells.push(cell);
+  };
+  collectCells();
+
+  // The run's state: keys typed and not yet read, the wait or key read in
+  // progress, and whether the visitor has ended the run.
+  let keys = [];
+  let keyWaiter = null;
+  let sleeper = null;
+  let ended = false;
+  let endedBy = '';
+
+  function pushKey(code) {
+    if (ended || !running) return;
+    if (keyWaiter) {
+      const resolve = keyWaiter;
+      keyWaiter = null;
+      resolve(code);
+    } else {
+      keys.push(code);
+    }
+  }
+
+  // Ends the run at the wait or key read where it stands.
+  function endRun(reason) {
+    if (ended) return;
+    ended = true;
+    endedBy = reason;
+    if (keyWaiter) {
+      const resolve = keyWaiter;
+      keyWaiter = null;
+      resolve(kEnd);
+    }
+    if (sleeper) {
+      const { cancel, resolve } = sleeper;
+      sleeper = null;
+      cancel();
+      resolve(1);
+    }
+  }
+
+  // What the text field delivers: typed, composed and pasted text. A line
+  // end is Enter; a character the code page lacks is not typed.
+  function typeText(text) {
+    for (let i = 0; i < text.length; ++i) {
+      const ch = text[i];
+      if (ch === '\r' && text[i + 1] === '\n') continue;
+      if (ch === '\r' || ch === '\n') {
+        pushKey(13);
+      } else if (ch === '\t') {
+        pushKey(9);
+      } else {
+        const byte = Module._mirdlek_byte_for(text.codePointAt(i));
+        if (text.codePointAt(i) > 0xffff) ++i;
+        if (byte > 0) pushKey(byte);
+      }
+    }
+  }
+
+  function takeField() {
+    const text = keyField.value;
+    keyField.value = '';
+    if (text) typeText(text);
+  }
+
+  keyField.addEventListener('keydown', (event) => {
+    if (event.isComposing || event.keyCode === 229) return;
+    const plain = !event.altKey && !event.metaKey;
+    if (event.ctrlKey && plain && (event.key === 'c' || event.key === 'C')) {
+      event.preventDefault();
+      endRun('ctrl-c');
+      return;
+    }
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    const code = kSpecialKeys[event.key];
+    if (code === undefined) return;
+    event.preventDefault();
+    pushKey(code);
+  });
+  keyField.addEventListener('input', (event) => {
+    if (!event.isComposing) takeField();
+  });
+  keyField.addEventListener('compositionend', takeField);
+  keyField.addEventListener('focus', () => consoleBox.classList.add('focused'));
+  keyField.addEventListener('blur', () => consoleBox.classList.remove('focused'));
+  consoleBox.addEventListener('mousedown', (event) => {
+    event.preventDefault();
+    keyField.focus();
+  });
+
+  // The console scaled to the largest size that fits the window.
+  function fit() {
+    consoleBox.style.fontSize = '16px';
+    const width = consoleBox.offsetWidth;
+    const height = consoleBox.offsetHeight;
+    const roomWidth = Math.max(200, document.documentElement.clientWidth - 32);
+    const roomHeight = Math.max(150, window.innerHeight - 110);
+    const scale = Math.min(roomWidth / width, roomHeight / height);
+    consoleBox.style.fontSize = (16 * scale).toFixed(2) + 'px';
+  }
+  window.addEventListener('resize', fit);
+
+  // The knowledge base the runs use, its name, and the run in progress.
+  let kbBytes = null;
+  let kbName = kKnowledgeBase;
+  let running = null;
+
+  function say(text) {
+    status.textContent = text;
+  }
+
+  function putKnowledgeBase() {
+    if (FS.analyzePath(kKnowledgeBase).exists) FS.unlink(kKnowledgeBase);
+    if (kbBytes) FS.writeFile(kKnowledgeBase, kbBytes);
+  }
+
+  // Ends the run in progress, if any, and starts a new one on the current
+  // knowledge base. The log goes on from run to run, as in a folder.
+  async function restart() {
+    if (running) {
+      endRun('restart');
+      await running;
+    }
+    putKnowledgeBase();
+    keys = [];
+    ended = false;
+    endedBy = '';
+    say(kbBytes ? 'Talking with ' + kbName + '. Type a question and press Enter; Ctrl-C ends the conversation.'
+                : 'No knowledge base could be read: open one of your own.');
+    keyField.focus();
+    running = ccall('mirdlek_run', null, [], [], { async: true });
+    await running;
+    running = null;
+    if (endedBy === 'restart') return;
+    say((endedBy === 'ctrl-c' ? 'The conversation was ended with Ctrl-C. '
+                              : 'The conversation has ended. ') +
+        'Press Restart to talk again, Save log to keep the transcript, or open another knowledge base.');
+    document.body.dataset.run = 'ended';
+  }
+
+  function startRun() {
+    delete document.body.dataset.run;
+    restart().catch((error) => say('The consultant stopped: ' + error));
+  }
+
+  // The authors' checker on a file the visitor opened: its findings, with
+  // their lines, beside the console.
+  function showFindings(name, bytes) {
+    const pointer = Module._malloc(Math.max(1, bytes.length));
+    HEAPU8.set(bytes, pointer);
+    const count = ccall('mirdlek_check', 'number', ['number', 'number', 'number', 'string'],
+                        [pointer, bytes.length, clock.now().getHours(), name]);
+    Module._free(pointer);
+    const list = $('findings');
+    list.replaceChildren();
+    for (let i = 0; i < count; ++i) {
+      const item = document.createElement('li');
+      const text = UTF8ToString(Module._mirdlek_finding_text(i));
+      item.textContent = text;
+      item.dataset.line = Module._mirdlek_finding_line(i);
+      item.className = / error: /.test(text) ? 'error' : 'warning';
+      list.appendChild(item);
+    }
+    $('report-title').textContent =
+        count < 0 ? name + ' is too large to check.'
+        : count === 0 ? 'Check of ' + name + ': no findings.'
+        : 'Check of ' + name + ': ' + count + (count === 1 ? ' finding' : ' findings') + ', by line.';
+    $('report').hidden = false;
+  }
+
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    kbBytes = bytes;
+    kbName = file.name;
+    showFindings(file.name, bytes);
+    startRun();
+  }
+
+  $('kb-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) openFile(file);
+  });
+  consoleBox.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    consoleBox.classList.add('dragging');
+  });
+  consoleBox.addEventListener('dragleave', () => consoleBox.classList.remove('dragging'));
+  consoleBox.addEventListener('drop', (event) => {
+    event.preventDefault();
+    consoleBox.classList.remove('dragging');
+    const file = event.dataTransfer.files[0];
+    if (file) openFile(file);
+  });
+  $('restart').addEventListener('click', startRun);
+
+  // The log as the program wrote it, byte for byte.
+  $('save-log').addEventListener('click', () => {
+    keyField.focus();
+    if (!FS.analyzePath(kLog).exists) {
+      say('There is no log yet: the conversation has not started.');
+      return;
+    }
+    const blob = new Blob([FS.readFile(kLog)], { type: 'application/octet-stream' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = kLog;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+
+  // The knowledge base to start with: the one named in ?kb=, or the one
+  // served as mirdlek.dat. Fetched while the program itself loads.
+  const requested = new URLSearchParams(location.search).get('kb');
+  if (requested !== null) kbName = requested;
+  const firstKnowledgeBase = (async () => {
+    if (!kServedName.test(kbName)) return null;
+    try {
+      const response = await fetch(kbName);
+      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+    } catch (error) {
+      return null;
+    }
+  })();
+
+  Module.onRuntimeInitialized = async () => {
+    for (let b = 0; b < 256; ++b) glyphs.push(UTF8ToString(Module._mirdlek_glyph(b)));
+    kbBytes = await firstKnowledgeBase;
+    startRun();
+  };
+
+  fit();
+  keyField.focus();
+
+  return {
+    // Moves rows top..bottom (1-based) up by one, the top row coming in
+    // at the bottom: a scroll, which the cells then redraw over.
+    moveRows(top, bottom) {
+      const moved = rows.splice(top - 1, 1)[0];
+      rows.splice(bottom - 1, 0, moved);
+      consoleBox.insertBefore(moved, rows[bottom] || keyField);
+      collectCells();
+    },
+    // Each packed cell: index (11 bits), byte (8), text colour (4), background (4).
+    draw(changed, cursor) {
+      for (const packed of changed) {
+        const cell = cells[packed & 0x7ff];
+        cell.textContent = glyphs[(packed >>> 11) & 0xff];
+        cell.className = 'f' + ((packed >>> 19) & 15) + ' b' + ((packed >>> 23) & 15);
+      }
+      if (cursorCell) cursorCell.classList.remove('cursor');
+      cursorCell = cells[cursor] || null;
+      if (cursorCell) cursorCell.classList.add('cursor');
+      if (!performance.getEntriesByName('mirdlek-first-screen').length)
+        performance.mark('mirdlek-first-screen');
+    },
+    bell() {
+      consoleBox.classList.add('bell');
+      setTimeout(() => consoleBox.classList.remove('bell'), 120);
+    },
+    nextKey() {
+      if (ended) return kEnd;
+      if (keys.length) return keys.shift();
+      return new Promise((resolve) => { keyWaiter = resolve; });
+    },
+    // 0 when the wait is over, 1 when the visitor ended the run during it.
+    sleep(ms) {
+      if (ended) return 1;
+      return new Promise((resolve) => {
+        const cancel = clock.wait(ms, () => {
+          sleeper = null;
+          resolve(0);
+        });
+        sleeper = { cancel, resolve };
+      });
+    },
+    now: () => clock.now(),
+  };
+})();

@@ -1,0 +1,118 @@
+// What the browser tests share: a static server for the built page on
+// 127.0.0.1, Debian's chromium driven by playwright-core, and the page's
+// console read back as text.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const webOut = process.env.WEB_OUT ?? path.resolve(import.meta.dirname, '../../build/web');
+export const sourceDir = path.resolve(import.meta.dirname, '../..');
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Serves the built page, and any extra files given as {name: bytes}; counts
+// every request so that a test can tell what the page fetched.
+export async function serve(extra = {}) {
+  const requests = [];
+  const server = createServer(async (request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname.slice(1)) || 'index.html';
+    requests.push(name);
+    try {
+      const body = name in extra ? extra[name] : await readFile(path.join(webOut, path.basename(name)));
+      response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return { url, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+export async function launch() {
+  const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+  return chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args });
+}
+
+// 2024-03-07 09:05:00 in the page's time zone (UTC), the terminal tests' start.
+export const testStart = Date.UTC(2024, 2, 7, 9, 5, 0);
+
+// A page on the built consultant. With `virtualClock` the page's waits end
+// at once and its clock starts at testStart and moves only by its waits.
+export async function openPage(browser, url, { virtualClock = true, query = '' } = {}) {
+  const context = await browser.newContext({ timezoneId: 'UTC', acceptDownloads: true,
+                                             viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  if (virtualClock)
+    await page.addInitScript((start) => { globalThis.mirdlekTestClock = { start }; }, testStart);
+  await page.goto(url + query);
+  return page;
+}
+
+// The console's rows as text, trailing blanks removed.
+export async function screenLines(page) {
+  return page.$$eval('#console .row', (rows) => rows.map((row) => row.textContent.replace(/ +$/, '')));
+}
+
+export async function lastLine(page) {
+  const lines = (await screenLines(page)).filter((line) => line !== '');
+  return lines.at(-1) ?? '';
+}
+
+export async function waitForLastLine(page, expected, timeout = 20000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const line = await lastLine(page);
+    if (line === expected) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for the last line "${expected}"; it reads "${line}"`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+export const waitForPrompt = (page, timeout) => waitForLastLine(page, 'Question?', timeout);
+
+export async function waitForEnd(page, timeout = 20000) {
+  await page.waitForSelector('body[data-run=ended]', { timeout, state: 'attached' });
+}
+
+// Presses the page's Save log button and gives the bytes it saves.
+export async function savedLog(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-log')]);
+  return readFile(await download.path());
+}
+
+// A conversation as both the page and the terminal are given it: a list of
+// questions, each a list of actions, a text to type or {key: NAME} with NAME
+// one of the keys below; every question ends with Enter. The run must end
+// at the last question.
+const pageKeys = { Enter: 'Enter', Escape: 'Escape', Backspace: 'Backspace', Delete: 'Delete',
+                   Home: 'Home', End: 'End', Left: 'ArrowLeft', Right: 'ArrowRight' };
+const tmuxKeys = { Enter: 'Enter', Escape: 'Escape', Backspace: 'BSpace', Delete: 'DC',
+                   Home: 'Home', End: 'End', Left: 'Left', Right: 'Right' };
+
+export async function converseInPage(page, questions) {
+  for (const actions of questions) {
+    await waitForPrompt(page);
+    for (const action of actions) {
+      if (typeof action === 'string') await page.keyboard.type(action);
+      else await page.keyboard.press(pageKeys[action.key]);
+    }
+    await page.keyboard.press('Enter');
+  }
+  await waitForEnd(page);
+}
+
+export async function converseInTerminal(terminal, questions) {
+  for (const actions of questions) {
+    await terminal.waitForPrompt();
+    for (const action of actions) {
+      if (typeof action === 'string') terminal.type(action);
+      else terminal.keys(tmuxKeys[action.key]);
+    }
+    terminal.keys('Enter');
+  }
+  await terminal.waitForEnd();
+}

@@ -115,7 +115,7 @@ bench: deps-bench
 # The consultant in a web page: build/web holds everything a static host needs.
 # emcc finds Debian's acorn through NODE_PATH.
 web: deps-web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_WEB_OUT=$(CURDIR)/$(WEB_OUT) -DMIRDLEK_WERROR=$(WERROR) >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web

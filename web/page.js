@@ -230,10 +230,14 @@ var mirdlekPage = (() => {
   // The authors' checker on a file the visitor opened: its findings, with
   // their lines, beside the console.
   function showFindings(name, bytes) {
+    // A direct call: ccall would take it for a part of the paused run.
     const pointer = Module._malloc(Math.max(1, bytes.length));
     HEAPU8.set(bytes, pointer);
-    const count = ccall('mirdlek_check', 'number', ['number', 'number', 'number', 'string'],
-                        [pointer, bytes.length, clock.now().getHours(), name]);
+    const nameSize = lengthBytesUTF8(name) + 1;
+    const namePointer = Module._malloc(nameSize);
+    stringToUTF8(name, namePointer, nameSize);
+    const count = Module._mirdlek_check(pointer, bytes.length, clock.now().getHours(), namePointer);
+    Module._free(namePointer);
     Module._free(pointer);
     const list = $('findings');
     list.replaceChildren();

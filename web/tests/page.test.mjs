@@ -1,0 +1,142 @@
+// The page's own controls and what the browser brings: knowledge bases
+// opened by the visitor or named in the address, Ctrl-C, restart, keys that
+// arrive as text, the colours on the screen, and no network after loading.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { converseInPage, decodePng, launch, openPage, savedLog, screenLines, serve, waitForEnd,
+         waitForLastLine, waitForPrompt } from './support.mjs';
+
+// Line 6 holds a keyword with a small letter, which the checker reports.
+const ownKb = Buffer.from([
+  '1', 'Ask me about the kettle.', 'NOMATCH', '1', 'Only kettles, sorry.', '',
+  'Kettle', '1', 'Never found.', '', 'KETTLE', '1', 'Fill it and switch it on.', ''].join('\n'));
+
+async function openOwnKb(page, how) {
+  const file = { name: 'kettle.dat', mimeType: 'text/plain', buffer: ownKb };
+  if (how === 'file picker') {
+    await page.setInputFiles('#kb-file', file);
+  } else {
+    await page.evaluate(({ name, bytes }) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+      document.getElementById('console').dispatchEvent(
+          new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, { name: file.name, bytes: [...file.buffer] });
+  }
+}
+
+describe('the page', () => {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve({ 'kettle.dat': ownKb });
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  for (const how of ['file picker', 'drop onto the console']) {
+    test(`talks from a knowledge base opened by the ${how} and lists its check findings`, async () => {
+      const page = await openPage(browser, server.url);
+      await waitForPrompt(page);
+      await openOwnKb(page, how);
+      await page.waitForFunction(() => document.body.textContent.includes('Ask me about the kettle.'));
+      await converseInPage(page, [['my kettle is cold'], ['bye']]);
+      const lines = await screenLines(page);
+      assert.ok(lines.includes('EXPERT> Fill it and switch it on.'), lines.join('\n'));
+      const findings = await page.$$eval('#findings li', (items) =>
+        items.map((item) => ({ line: Number(item.dataset.line), text: item.textContent })));
+      const phrase = findings.find((finding) => finding.text.includes('"Kettle"'));
+      assert.equal(phrase?.line, 7);
+      assert.match(phrase.text, /^kettle\.dat:7: error: /);
+      await page.context().close();
+    });
+  }
+
+  test('loads the knowledge base named by ?kb=, and says so as the terminal does when it is missing', async () => {
+    const cases = [
+      { query: '?kb=kettle.dat', shows: 'EXPERT> Ask me about the kettle.' },
+      { query: '?kb=absent.dat', shows: 'Error: Unable to open mirdlek.dat' },
+      { query: '?kb=..%2Fsecret.dat', shows: 'Error: Unable to open mirdlek.dat' },
+    ];
+    for (const { query, shows } of cases) {
+      const page = await openPage(browser, server.url, { query });
+      await page.waitForFunction((text) => document.getElementById('console').textContent.includes(text), shows);
+      if (shows.startsWith('Error')) {
+        await waitForEnd(page);
+        const lines = await screenLines(page);
+        assert.deepEqual(lines.slice(0, 3), ['Reading data. Please wait....', '', 'Error: Unable to open mirdlek.dat']);
+      }
+      await page.context().close();
+    }
+    assert.ok(!server.requests.some((name) => name.includes('secret')));
+  });
+
+  test('ends the run at Ctrl-C in the middle of a reply and says so', async () => {
+    const page = await openPage(browser, server.url, { virtualClock: false });
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('EXPERT> HELP'));
+    await page.keyboard.press('Control+C');
+    await waitForEnd(page);
+    assert.match(await page.textContent('#status'), /ended with Ctrl-C/);
+    const screen = (await screenLines(page)).join('\n');
+    assert.ok(!screen.includes('Question?'), screen);
+    assert.ok(!screen.includes('what seems to be the trouble?'), screen);
+    // The greeting was logged whole before it was typed, and nothing after it.
+    const log = (await savedLog(page)).toString('latin1');
+    assert.match(log, /EXPERT> HELP DESK - (MORNING|AFTERNOON|EVENING) SHIFT\r\n.*trouble\?\r\n\r\n$/s);
+    await page.context().close();
+  });
+
+  test('types composed and pasted text, a line end as Enter, and restarts with the log going on', async () => {
+    const page = await openPage(browser, server.url, { query: '?kb=kettle.dat' });
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await waitForPrompt(page);
+    // A character typed by composing arrives as text; the code page has it.
+    await page.keyboard.insertText('caf\u00e9 au lait');
+    await waitForLastLine(page, 'Question? caf\u00e9 au lait');
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page);
+    await page.evaluate(() => navigator.clipboard.writeText('the kettle\nbye\n'));
+    await page.keyboard.press('Control+V');
+    await waitForEnd(page);
+    await page.click('#restart');
+    await page.waitForFunction(() => !document.body.dataset.run);
+    await converseInPage(page, [['quit']]);
+    const lines = await screenLines(page);
+    assert.equal(lines[5], 'EXPERT> Ask me about the kettle.');
+    const log = (await savedLog(page)).toString('latin1');
+    // Normalisation keeps only ASCII letters and digits of words.
+    assert.ok(log.includes('Question> caf au lait \r\n'), log);
+    assert.ok(log.includes('Question> the kettle \r\n\r\nEXPERT> Fill it and switch it on.'), log);
+    assert.equal(log.split('DATE: 07/03/2024').length - 1, 2);
+    await page.context().close();
+  });
+
+  test('shows light grey on blue after the greeting, and needs no network after loading', async () => {
+    const page = await openPage(browser, server.url);
+    await waitForPrompt(page);
+    const loaded = server.requests.length;
+    const shot = decodePng(await page.locator('#console').screenshot());
+    const near = ([r, g, b], [R, G, B]) => Math.abs(r - R) + Math.abs(g - G) + Math.abs(b - B) < 24;
+    let blue = 0;
+    let grey = 0;
+    for (let y = 0; y < shot.height; ++y)
+      for (let x = 0; x < shot.width; ++x) {
+        const pixel = shot.rgb(x, y);
+        if (near(pixel, [0, 0, 0xaa])) ++blue;
+        if (near(pixel, [0xaa, 0xaa, 0xaa])) ++grey;
+      }
+    const all = shot.width * shot.height;
+    assert.ok(blue > 0.7 * all, `blue ${blue} of ${all}`);
+    assert.ok(grey > 0.002 * all, `light grey ${grey} of ${all}`);
+
+    await converseInPage(page, [['my printer will not print'], ['bye']]);
+    await page.click('#restart');
+    await waitForPrompt(page);
+    await savedLog(page);
+    assert.equal(server.requests.length, loaded, server.requests.slice(loaded).join(', '));
+    await page.context().close();
+  });
+});

@@ -23,7 +23,7 @@ CLANG_PKGS := $(BUILD_PKGS) clang
 # The web page: emscripten builds it, python3 serves it, and the browser
 # tests drive Debian's chromium with node (playwright-core from npm).
 WEB_PKGS   := cmake make emscripten python3
-WEB_TEST_PKGS := $(WEB_PKGS) $(TEST_PKGS) chromium nodejs npm
+WEB_TEST_PKGS := $(WEB_PKGS) $(TEST_PKGS) chromium nodejs
 WEB_BUILD  ?= build/web-build
 WEB_OUT    ?= build/web
 WEB_PORT   ?= 8080
@@ -51,8 +51,10 @@ deps-clang:
 deps-web:
 	@scripts/ensure-packages $(WEB_PKGS)
 # The node packages the browser tests use, as pinned in web/package-lock.json.
+# Some builds of nodejs bring npm along; Debian's own comes as a package.
 deps-web-test:
 	@scripts/ensure-packages $(WEB_TEST_PKGS)
+	@command -v npm >/dev/null || scripts/ensure-packages npm
 	@cd web && { [ -d node_modules ] && npm ls --silent >/dev/null 2>&1 || npm ci --no-audit --no-fund --silent; }
 
 configure: deps-build

@@ -169,8 +169,7 @@ PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
     entries.emplace_back(static_cast<uint16_t>(bucket_of(hash)),
                          entry_of(topic, phrase, fingerprint_of_hash(hash)));
   });
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(entries.begin(), entries.end());
   bucket_start_.assign(kBuckets + 1, 0);
   for (const auto& [bucket, entry] : entries) ++bucket_start_[bucket + 1];
   for (size_t b = 0; b < kBuckets; ++b) bucket_start_[b + 1] += bucket_start_[b];

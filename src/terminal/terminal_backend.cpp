@@ -29,7 +29,7 @@ bool same_terminal(int a, int b) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(int input_fd, int output_fd, const TerminalCaps& caps)
-    : input_fd_(input_fd), output_fd_(output_fd) {
+    : input_fd_(input_fd), output_fd_(output_fd), output_(output_fd) {
   install_signal_handlers();
   bool input_tty = isatty(input_fd_);
   bool output_tty = isatty(output_fd_);
@@ -146,7 +146,9 @@ void TerminalBackend::sleep_ms(int ms) {
   }
 }
 
+// A signal that a write has already woken on is waiting all the same.
 TerminalBackend::Ready TerminalBackend::wait(int fd, int timeout_ms) {
+  if (signals_waiting()) return Ready::Signal;
   pollfd fds[2] = {{signal_pipe_fd(), POLLIN, 0}, {fd, POLLIN, 0}};
   int count = fd >= 0 ? 2 : 1;
   int n = poll(fds, count, timeout_ms);
@@ -158,6 +160,7 @@ TerminalBackend::Ready TerminalBackend::wait(int fd, int timeout_ms) {
 
 void TerminalBackend::handle_signals() {
   SignalEvents events = take_signal_events();
+  ending_ = ending_ || events.end;
   if (events.end) throw RunEnded{};
   if (events.suspend) suspend();
   if (events.suspend || events.continued) {
@@ -176,7 +179,8 @@ void TerminalBackend::suspend() {
   stop_process();
   // The SIGCONT that ended the stop is answered by take_back(); a signal
   // that ends the run while stopped still ends it.
-  if (take_signal_events().end) throw RunEnded{};
+  ending_ = take_signal_events().end;
+  if (ending_) throw RunEnded{};
 }
 
 // In the foreground the terminal goes back as a finished run leaves it. In
@@ -239,7 +243,10 @@ LocalTime TerminalBackend::now() {
   return time;
 }
 
-// A terminal handed back to the shell stays as the shell has it.
+// A terminal handed back to the shell stays as the shell has it. Keys typed
+// but not read were meant for the program and die with the run, instead of
+// going to the shell. A run ended by a signal does not wait for output the
+// terminal may never take.
 void TerminalBackend::finish(Screen& screen) {
   if (finished_) return;
   finished_ = true;
@@ -251,28 +258,22 @@ void TerminalBackend::finish(Screen& screen) {
     stream_printer_.finish(screen, bytes);
     write_out(bytes, false);
   }
-  if (input_mode_) input_mode_->restore();
-  if (output_mode_) output_mode_->restore();
+  auto when = ending_ ? TerminalMode::When::Now : TerminalMode::When::AfterOutput;
+  if (input_mode_) input_mode_->restore(when, TerminalMode::TypeAhead::Discard);
+  if (output_mode_) output_mode_->restore(when, TerminalMode::TypeAhead::Keep);
 }
 
-// One write() for the whole update; a terminal that has gone (EIO, EPIPE)
-// ends the run instead of being written to again.
+// A terminal that has gone (EIO, EPIPE) ends the run instead of being
+// written to again; so does a signal that ends the run while the terminal
+// takes no output. Once the run is ending, only what the terminal takes at
+// once is written.
 void TerminalBackend::write_out(const std::string& bytes, bool throw_when_gone) {
-  size_t done = 0;
-  while (done < bytes.size() && !output_gone_) {
-    ssize_t n = write(output_fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out = {output_fd_, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else {
-      output_gone_ = true;
-    }
+  if (!output_gone_) {
+    auto result = ending_ ? output_.write_now(bytes) : output_.write(bytes);
+    if (result == TerminalOutput::Result::Gone) output_gone_ = true;
+    if (result == TerminalOutput::Result::Cut) ending_ = true;
   }
-  if (output_gone_ && throw_when_gone) throw RunEnded{};
+  if ((output_gone_ || ending_) && throw_when_gone) throw RunEnded{};
 }
 
 std::pair<int, int> TerminalBackend::terminal_size() const {

@@ -17,6 +17,7 @@
 #include "terminal/stream_io.h"
 #include "terminal/terminal_caps.h"
 #include "terminal/terminal_mode.h"
+#include "terminal/terminal_output.h"
 
 namespace mirdlek {
 
@@ -56,6 +57,7 @@ class TerminalBackend : public ConsoleBackend {
   std::pair<int, int> terminal_size() const;
 
   int input_fd_, output_fd_;
+  TerminalOutput output_;                      // writes to output_fd_
   std::unique_ptr<TerminalMode> input_mode_;   // when input is a terminal
   std::unique_ptr<TerminalMode> output_mode_;  // when output is another terminal
   std::unique_ptr<KeyDecoder> decoder_;        // terminal input only
@@ -65,6 +67,7 @@ class TerminalBackend : public ConsoleBackend {
   std::deque<Key> keys_;                       // decoded and not yet read
   bool input_ended_ = false;  // the input ended or failed; queued keys are read first
   bool output_gone_ = false;  // a write failed: nothing more is written
+  bool ending_ = false;       // a signal ends the run: no write waits any more
   bool finished_ = false;     // finish() has handed the terminal back
   bool handed_back_ = false;  // the terminal is the shell's until taken back
   Screen* screen_ = nullptr;  // the model last shown, redrawn after a resize or a resumption

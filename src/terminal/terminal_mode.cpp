@@ -113,11 +113,17 @@ BackgroundTerminalUse::~BackgroundTerminalUse() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void TerminalMode::restore() {
+void TerminalMode::restore(When when, TypeAhead type_ahead) {
   if (!raw_) return;
   raw_ = false;
   BackgroundTerminalUse allowed;
-  tcsetattr(fd_, TCSADRAIN, &found_);
+  bool discard = type_ahead == TypeAhead::Discard;
+  bool drained =
+      when == When::AfterOutput && tcsetattr(fd_, discard ? TCSAFLUSH : TCSADRAIN, &found_) == 0;
+  if (!drained) {
+    tcsetattr(fd_, TCSANOW, &found_);
+    if (discard) tcflush(fd_, TCIFLUSH);
+  }
   g_raw = 0;
 }
 

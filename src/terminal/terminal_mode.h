@@ -20,9 +20,16 @@ class TerminalMode {
   // control, 8-bit bytes; the signal keys (Ctrl-C, Ctrl-\, Ctrl-Z) still
   // raise their signals. Takes effect at once, keeping keys typed early.
   void enter_raw();
-  // The modes as found, once the output written so far has been sent. Done
-  // from the background too, where the process is not stopped for it.
-  void restore();
+  enum class When {
+    AfterOutput,  // once the output written so far has been sent
+    Now,          // at once: the terminal may never take that output
+  };
+  enum class TypeAhead { Keep, Discard };
+  // The modes as found. Waiting for the output ends when a signal ends the
+  // run, and the modes change at once. Discard: keys typed but not yet read
+  // are thrown away. Done from the background too, where the process is
+  // not stopped for it.
+  void restore(When when = When::AfterOutput, TypeAhead type_ahead = TypeAhead::Keep);
   // The shell has taken the terminal back and set modes of its own: ours
   // are no longer in force, and none are put back.
   void abandon();

@@ -47,11 +47,16 @@ void on_signal(int signal) {
   errno = saved_errno;
 }
 
+// A signal that ends the run interrupts whatever call it meets (a write to
+// a terminal that has stopped reading, a drain of its output), which then
+// fails with EINTR instead of going on: the run ends promptly. The others
+// let calls go on.
 void handle(int signal) {
   struct sigaction action = {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  bool ends_the_run = signal != SIGTSTP && signal != SIGCONT && signal != SIGWINCH;
+  action.sa_flags = ends_the_run ? 0 : SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
 
@@ -73,10 +78,22 @@ int signal_pipe_fd() {
   return g_pipe[0];
 }
 
-SignalEvents take_signal_events() {
+void clear_signal_wakeups() {
   char drain[64];
   while (g_pipe[0] >= 0 && read(g_pipe[0], drain, sizeof drain) > 0) {
   }
+}
+
+bool end_requested() {
+  return g_end;
+}
+
+bool signals_waiting() {
+  return g_end || g_suspend || g_continued || g_resized;
+}
+
+SignalEvents take_signal_events() {
+  clear_signal_wakeups();
   SignalEvents events;
   events.end = g_end.exchange(false);
   events.suspend = g_suspend.exchange(false);

@@ -20,6 +20,13 @@ void install_signal_handlers();
 int signal_pipe_fd();
 // The signals that arrived since the last call; empties the pipe.
 SignalEvents take_signal_events();
+// Empties the pipe and leaves the signals to take_signal_events(): for a
+// wait that reacts only to a signal that ends the run.
+void clear_signal_wakeups();
+// Whether a signal that ends the run has come and not been taken yet.
+bool end_requested();
+// Whether any signal waits to be taken, even with the pipe emptied.
+bool signals_waiting();
 // Stops the process as the default action of SIGTSTP would, and returns
 // once it has been continued; returns at once when a SIGCONT has come since
 // the last SIGTSTP, as the shell has brought the job back already and

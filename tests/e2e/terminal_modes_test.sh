@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The terminal is handed back as it was found: the same settings (stty -g)
-# after a run, the last screen left in place. Control bytes in the knowledge
-# base show as their glyphs and never act on the terminal.
+# after a run, the last screen left in place, and keys typed for the run
+# but never read by it thrown away rather than left for the shell. Control
+# bytes in the knowledge base show as their glyphs and never act on the
+# terminal.
 . "$(dirname "$0")/lib.sh"
 
 e2e_setup terminal_modes
@@ -16,6 +18,23 @@ e2e_expect_stty_restored
 e2e_expect_screen_contains "Korvath On-Line Ansobel Beta Test Version 0.1"
 e2e_expect_screen_contains "Hello there."
 e2e_expect_screen_contains "Question? bye"
+e2e_cleanup
+
+# A line pasted while the last reply is typed out never reaches the shell.
+e2e_setup terminal_type_ahead
+e2e_kb 1 "Goodbye. This last reply is long enough for a line to be pasted while it is typed \
+out, one letter after another, before the conversation ends by itself. *BYE*"
+e2e_start_shell
+e2e_shell_run
+e2e_wait_for "Goodbye. This" 20
+e2e_type "touch leaked"
+e2e_keys Enter
+e2e_wait_gone "$(e2e_pid)" 20
+e2e_shell_record_exit
+e2e_wait_exit 10
+e2e_expect_status 0
+e2e_expect_stty_restored
+[[ ! -e leaked ]] || e2e_fail "the keys typed during the run reached the shell"
 e2e_cleanup
 
 # ESC [ 2 J would clear the screen, ESC ] 2 ; ... BEL set the title, SO switch

@@ -191,6 +191,24 @@ TEST(TerminalBackendTest, RawWhileRunningAndRestoredExactlyAfter) {
   EXPECT_TRUE(same_modes(pty.modes(), found));
 }
 
+int unread_input(const Pty& pty) {
+  int waiting = 0;
+  ioctl(pty.slave, FIONREAD, &waiting);
+  return waiting;
+}
+
+TEST(TerminalBackendTest, KeysNotReadWhenTheRunEndsAreThrownAway) {
+  Pty pty(80, 25);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
+  pty.type("touch leaked\r");
+  pollfd input = {pty.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&input, 1, 1000), 1);
+  EXPECT_GT(unread_input(pty), 0);
+  Screen screen;
+  backend.finish(screen);
+  EXPECT_EQ(unread_input(pty), 0);
+}
+
 TEST(TerminalBackendTest, KeysTypedEarlyAreKeptInOrder) {
   Pty pty(80, 25);
   pty.type("ab");

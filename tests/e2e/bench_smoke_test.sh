@@ -7,6 +7,8 @@ set -uo pipefail
 : "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
 : "${WORK_ROOT:=${TMPDIR:-/tmp}/mirdlek-e2e}"
 build=$WORK_ROOT/bench_smoke/build
+trap 'rm -rf "$WORK_ROOT/bench_smoke"' EXIT
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL bench_smoke: $*"

@@ -7,6 +7,11 @@
 #
 #   e2e_setup NAME            fresh work dir $E2E_DIR (= $WORK_ROOT/NAME), private
 #                             tmux socket, cleanup on exit; cd's into $E2E_DIR
+#   e2e_cleanup               ends the terminal and everything started in it,
+#                             and removes the socket (the work dir stays)
+#   e2e_finish                e2e_cleanup, then background jobs end and the work
+#                             dirs go (E2E_KEEP=1 keeps them); runs on exit, also
+#                             after a failure, Ctrl-C, SIGTERM or SIGHUP
 #   e2e_kb LINE...            writes the lines as mirdlek.dat in the work dir
 #   e2e_start [COLS ROWS]     runs $MIRDLEK in the work dir (80x25 by default) with
 #                             faketime's variables for "$E2E_FAKETIME" in its
@@ -43,6 +48,10 @@
 #   e2e_open_pane COLS ROWS SHELL-COMMAND
 #                             opens the session "main" running SHELL-COMMAND
 #   e2e_wait_file NAME [SECS] waits until the work dir holds a non-empty NAME
+#   e2e_runner_wait           the last line for a runner of one's own: keeps the
+#                             pane open until the terminal closes
+#   e2e_socket_prefix ROOT, e2e_socket_dir
+#                             where the tmux sockets of ROOT's tests are
 #   e2e_faketime_env          faketime's variables, one NAME=VALUE a line
 #
 # Times given to the waits are real seconds; the program's clock runs twenty
@@ -50,18 +59,35 @@
 
 E2E_FAKETIME='@2024-03-07 09:05:00 x20'
 
+# Every process a test starts carries WORK_ROOT in its environment, which is
+# how a check after the tests finds any that was left behind.
+E2E_DIRS=()
+E2E_SESSIONS=()
+
 e2e_setup() {
   E2E_NAME=$1
   : "${MIRDLEK:?MIRDLEK must name the built program}"
   : "${WORK_ROOT:=${TMPDIR:-/tmp}/mirdlek-e2e}"
+  export WORK_ROOT
+  e2e_cleanup
   E2E_DIR=$WORK_ROOT/$E2E_NAME
-  E2E_SOCKET=mirdlek-$E2E_NAME-$$
+  E2E_SOCKET=$(e2e_socket_prefix "$WORK_ROOT")$E2E_NAME-$$
   rm -rf "$E2E_DIR"
   mkdir -p "$E2E_DIR"
-  trap e2e_cleanup EXIT
+  E2E_DIRS+=("$E2E_DIR")
+  trap e2e_finish EXIT
+  # A signal ends the test through its exit trap, which cleans up.
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   cd "$E2E_DIR" || exit 1
   e2e_clear_stale_faketime
 }
+
+# The sockets of one WORK_ROOT's tests share a prefix, so that what a run
+# left behind can be told from what tests of another build are using.
+e2e_socket_prefix() { echo "mirdlek-e2e-$(printf %s "$1" | cksum | cut -d' ' -f1)-"; }
+e2e_socket_dir() { echo "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"; }
 
 # The faketime wrapper keeps a semaphore and a shared-memory segment named
 # after its pid in /dev/shm and removes them when it exits normally. One
@@ -77,9 +103,55 @@ e2e_clear_stale_faketime() {
   done
 }
 
-e2e_cleanup() {
-  tmux -L "$E2E_SOCKET" -f /dev/null kill-server 2>/dev/null
+# Each pane's command leads a session of its own, which holds everything
+# started in that pane, whatever happened to the pane since.
+e2e_note_panes() {
+  local pane
+  for pane in $(e2e_tmux list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+    [[ " ${E2E_SESSIONS[*]} " == *" $pane "* ]] || E2E_SESSIONS+=("$pane")
+  done
+}
+
+# Ends every process of the given sessions: politely, then for good.
+e2e_end_sessions() {
+  (($# > 0)) || return 0
+  local sessions=" $* " pid sid pids=() _
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    pids=()
+    while read -r pid sid; do
+      [[ $sessions == *" $sid "* ]] && pids+=("$pid")
+    done < <(ps -e -o pid= -o sid=)
+    ((${#pids[@]} > 0)) || return 0
+    kill -TERM "${pids[@]}" 2>/dev/null
+    sleep 0.1
+  done
+  kill -KILL "${pids[@]}" 2>/dev/null
   return 0
+}
+
+e2e_cleanup() {
+  [[ -n ${E2E_SOCKET:-} ]] || return 0
+  e2e_note_panes
+  tmux -L "$E2E_SOCKET" -f /dev/null kill-server 2>/dev/null
+  e2e_end_sessions "${E2E_SESSIONS[@]}"
+  E2E_SESSIONS=()
+  rm -f "$(e2e_socket_dir)/$E2E_SOCKET"
+  e2e_clear_stale_faketime
+  return 0
+}
+
+e2e_finish() {
+  local status=$?
+  e2e_cleanup
+  local jobs
+  jobs=$(jobs -p)
+  if [[ -n $jobs ]]; then
+    kill $jobs 2>/dev/null
+    wait 2>/dev/null
+  fi
+  cd / || true
+  [[ ${E2E_KEEP:-} == 1 ]] || rm -rf "${E2E_DIRS[@]}"
+  return "$status"
 }
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
@@ -104,9 +176,13 @@ e2e_write_runner() {
     echo 'echo $? > status.tmp'
     echo 'stty -g > stty.after 2>/dev/null'
     echo 'mv status.tmp status'
-    echo 'sleep 600'
+    e2e_runner_wait
   } >"$E2E_DIR/run.sh"
 }
+
+# The last line of a runner: it keeps the pane open for capture until the
+# terminal closes, which ends the sleep, now the pane's leading process.
+e2e_runner_wait() { echo 'exec sleep 600'; }
 
 # Starts COMMAND... in a detached session of COLS x ROWS, the status line off
 # before the pane exists so that the program sees the full size from the start.
@@ -116,6 +192,7 @@ e2e_open_pane() {
   e2e_tmux start-server \; set -g status off \; set -g history-limit 0 \; \
     new-session -d -s main -x "$cols" -y "$rows" -c "$E2E_DIR" "$@" ||
     e2e_fail "tmux could not start"
+  e2e_note_panes
 }
 
 # The program runs with faketime's variables in its own environment rather

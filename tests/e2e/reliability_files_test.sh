@@ -14,7 +14,7 @@ FIXTURES=$(cd "$(dirname "$0")/fixtures" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirdlek-files.XXXXXX")
 chmod 755 "$scratch"
 remove_scratch() {
-  e2e_cleanup
+  e2e_finish
   chmod -R u+rwx "$scratch"
   rm -rf "$scratch"
 }

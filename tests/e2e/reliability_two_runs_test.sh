@@ -20,7 +20,7 @@ faketime -f '$E2E_FAKETIME' $(printf %q "$MIRDLEK")
 echo \$? > status.$run.tmp
 stty -g > stty.after.$run
 mv status.$run.tmp status.$run
-sleep 600
+$(e2e_runner_wait)
 RUN
 done
 e2e_tmux start-server \; set -g status off \; \

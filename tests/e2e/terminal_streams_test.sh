@@ -8,7 +8,7 @@
 # run.sh for COMMAND (a shell line with its redirections), as e2e_start's.
 write_runner_line() {
   printf '%s\n' 'trap : HUP' 'stty -g > stty.before' "$1" 'echo $? > status.tmp' \
-    'stty -g > stty.after' 'mv status.tmp status' 'sleep 600' >run.sh
+    'stty -g > stty.after' 'mv status.tmp status' "$(e2e_runner_wait)" >run.sh
 }
 program="faketime -f '$E2E_FAKETIME' $(printf %q "$MIRDLEK")"
 

@@ -23,7 +23,7 @@ e2e_expect_file_equals piped.txt "$FIXTURES/transcript.txt"
 # Shown on a terminal, the backspaces take the corrections back, and blanks
 # cover the letters the editor's Backspace took away (lines 10 to 30: the
 # terminal is 25 rows high).
-printf '%s\n' 'sed -n 10,30p transcript.txt' 'sleep 600' >run.sh
+printf '%s\n' 'sed -n 10,30p transcript.txt' "$(e2e_runner_wait)" >run.sh
 e2e_open_pane 80 25 "bash run.sh"
 e2e_wait_for "when they start afresh."
 for line in "Question? the one by the window" \

@@ -10,19 +10,19 @@ namespace {
 
 void check_split_lines(const LoadedKb& loaded, Findings& out) {
   int reported = 0;
-  const KbLine* previous = nullptr;
+  int previous = 0;  // the line number of the line before; lines count from 1
   auto visit = [&](const KbLine& line) {
-    if (previous && previous->line_number == line.line_number && line.line_number != reported) {
+    if (previous == line.line_number && line.line_number != reported) {
       error(out, line.line_number,
             "line is " + std::to_string(kKbLineLimit) +
                 " characters or longer and is read as more than one line",
             "split it: a line holds at most " + std::to_string(kKbLineLimit - 1) + " characters");
       reported = line.line_number;
     }
-    previous = &line;
+    previous = line.line_number;
   };
   for (const KbLine& line : loaded.lines) visit(line);
-  for (const KbLine& line : loaded.unread) visit(line);
+  for_each_unread_line(loaded, visit);
 }
 
 bool is_line_space(char c) {
@@ -40,8 +40,8 @@ void check_ctrl_z(const LoadedKb& loaded, Findings& out) {
 }
 
 void check_past_capacity(const LoadedKb& loaded, Findings& out) {
-  if (loaded.unread.empty()) return;
-  error(out, loaded.unread.front().line_number,
+  if (!loaded.unread) return;
+  error(out, loaded.unread->first_line,
         "the topic table is full after " + std::to_string(kTopicCapacity) +
             " topics; this line and all after it are never read",
         "the program holds at most " + std::to_string(kTopicCapacity) + " topics");

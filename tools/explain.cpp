@@ -1,6 +1,8 @@
 #include "explain.h"
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
 
 #include "display.h"
 #include "numbering.h"
@@ -29,23 +31,51 @@ std::string padded(std::string text, size_t width) {
 
 // The lines after a Ctrl-Z, which ends the file for the loader: the rest of
 // the line it stands on, then every line after it.
-std::vector<KbLine> lines_after_ctrl_z(std::string_view bytes) {
-  std::vector<KbLine> lines;
+void for_each_line_after_ctrl_z(std::string_view bytes,
+                                const std::function<void(const KbLine&)>& visit) {
   size_t at = bytes.find('\x1a');
-  if (at == std::string_view::npos) return lines;
+  if (at == std::string_view::npos) return;
   int number = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + at, '\n'));
   std::string_view rest = bytes.substr(at + 1);
   while (!rest.empty()) {
     size_t end = rest.find('\n');
     std::string_view text = rest.substr(0, end);
     if (!text.empty() || end != std::string_view::npos)
-      lines.push_back(KbLine{number, LineRole::Comment, -1, -1, std::string(text)});
+      visit(KbLine{number, LineRole::Comment, -1, -1, text});
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
     ++number;
   }
-  return lines;
 }
+
+enum class Reading { Read, TableFull, AfterCtrlZ };
+
+// Every line of the explanation in file order: those the loader read, then
+// those it never read. The unread ones are read again at each call, so none
+// of them is held in memory.
+void for_each_row(const LoadedKb& loaded,
+                  const std::function<void(const KbLine&, Reading)>& visit) {
+  for (const KbLine& line : loaded.lines) visit(line, Reading::Read);
+  for_each_unread_line(loaded, [&visit](const KbLine& line) { visit(line, Reading::TableFull); });
+  for_each_line_after_ctrl_z(loaded.bytes,
+                             [&visit](const KbLine& line) { visit(line, Reading::AfterCtrlZ); });
+}
+
+// The sample questions, asked for in file order: each lookup goes on from
+// the one before, so a whole explanation passes over them once.
+class SampleLookup {
+ public:
+  explicit SampleLookup(std::vector<SampleQuestion> samples) : samples_(std::move(samples)) {}
+  const SampleQuestion* at(int line_number) {
+    while (next_ < samples_.size() && samples_[next_].line < line_number) ++next_;
+    if (next_ < samples_.size() && samples_[next_].line == line_number) return &samples_[next_];
+    return nullptr;
+  }
+
+ private:
+  std::vector<SampleQuestion> samples_;  // in file order
+  size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -86,41 +116,39 @@ std::string describe_line(const KbLine& line) {
   return "";
 }
 
-std::string explain_kb(const LoadedKb& loaded) {
-  struct Row {
-    int line_number;
-    std::string role;
-    std::string_view text;
-  };
-  std::vector<SampleQuestion> samples = find_sample_questions(loaded);
-  auto role_of = [&samples](const KbLine& line) {
-    for (const SampleQuestion& sample : samples)
-      if (sample.line == line.line_number)
-        return "sample question of " + topic_number_name(sample.topic);
+void explain_kb(const LoadedKb& loaded, std::ostream& out) {
+  int last_number = 1;
+  for_each_row(loaded,
+               [&last_number](const KbLine& line, Reading) { last_number = line.line_number; });
+  const size_t number_width = std::to_string(last_number).size();
+
+  SampleLookup samples(find_sample_questions(loaded));
+  auto role_of = [&samples](const KbLine& line, Reading reading) {
+    if (reading == Reading::TableFull) return std::string("not read: table full");
+    if (reading == Reading::AfterCtrlZ) return std::string("not read: after Ctrl-Z");
+    if (const SampleQuestion* sample = samples.at(line.line_number))
+      return "sample question of " + topic_number_name(sample->topic);
     return describe_line(line);
   };
-  std::vector<KbLine> after_ctrl_z = lines_after_ctrl_z(loaded.bytes);
-  std::vector<Row> rows;
-  for (const KbLine& line : loaded.lines)
-    rows.push_back({line.line_number, role_of(line), line.text});
-  for (const KbLine& line : loaded.unread)
-    rows.push_back({line.line_number, "not read: table full", line.text});
-  for (const KbLine& line : after_ctrl_z)
-    rows.push_back({line.line_number, "not read: after Ctrl-Z", line.text});
-
-  size_t number_width = rows.empty() ? 1 : std::to_string(rows.back().line_number).size();
-  std::string out;
-  for (const Row& row : rows) {
-    std::string number = std::to_string(row.line_number);
-    out += std::string(number_width - number.size(), ' ') + number + ": ";
-    out += padded(row.role, kRoleWidth) + "|";
-    if (!row.text.empty()) {
-      out += ' ';
-      out += escape_text(row.text);
+  std::string row;
+  for_each_row(loaded, [&](const KbLine& line, Reading reading) {
+    std::string number = std::to_string(line.line_number);
+    row.assign(number_width - std::min(number_width, number.size()), ' ');
+    row += number + ": ";
+    row += padded(role_of(line, reading), kRoleWidth) + "|";
+    if (!line.text.empty()) {
+      row += ' ';
+      row += escape_text(line.text);
     }
-    out += "\n";
-  }
-  return out;
+    row += '\n';
+    out << row;
+  });
+}
+
+std::string explain_kb(const LoadedKb& loaded) {
+  std::ostringstream out;
+  explain_kb(loaded, out);
+  return out.str();
 }
 
 }  // namespace mirdlek

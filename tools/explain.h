@@ -2,6 +2,7 @@
 // reads it.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "loaded_kb.h"
@@ -9,6 +10,10 @@
 namespace mirdlek {
 
 // One line per file line read: "LINE: ROLE | text", the text escaped.
+// Written as it is made, so that its size never adds to the memory a
+// large file takes.
+void explain_kb(const LoadedKb& loaded, std::ostream& out);
+// The same, as one text.
 std::string explain_kb(const LoadedKb& loaded);
 // The role column for one line.
 std::string describe_line(const KbLine& line);

@@ -37,10 +37,10 @@ class EdgeSet {
     if (!label.empty()) label += ",";
     label += slot_label;
   }
-  void write(std::string& out, const std::string& from) const {
-    for (const auto& [target, label] : labels_)
-      out += "  " + from + " -> " + topic_node(target) + " [label=" + dot_label(label) + "];\n";
+  void write(DotGraph& graph, const std::string& from) const {
+    for (const auto& [target, label] : labels_) graph.add_edge(from, topic_node(target), label);
   }
+  bool empty() const { return labels_.empty(); }
 
  private:
   std::map<int, std::string> labels_;
@@ -52,56 +52,54 @@ void add_edges(EdgeSet& edges, const KnowledgeBase& kb, const Slot& text,
   for (int target : topics_made_eligible(kb, *text)) edges.add(target, slot_label);
 }
 
-void write_topics(std::string& out, const LoadedKb& loaded) {
+void write_topics(DotGraph& graph, const LoadedKb& loaded) {
   for (int t = 0; t < loaded.kb.topic_count; ++t) {
     const Topic& topic = loaded.kb.topics[t];
     std::string label = escape_text(topic.keyword.value_or("")) + "\nline " +
                         std::to_string(loaded.topics[t].keyword_line);
-    out += "  " + topic_node(t) + " [label=" + dot_label(label);
-    if (!topic.context) out += ", style=bold";
-    out += "];\n";
+    graph.dot += "  " + topic_node(t) + " [label=" + dot_label(label);
+    if (!topic.context) graph.dot += ", style=bold";
+    graph.dot += "];\n";
   }
 }
 
 // Sources that are not topics: the greetings, the no-match replies and the
 // program's own reply for a topic with nothing left to say.
-void write_other_sources(std::string& out, const KnowledgeBase& kb) {
+void write_other_sources(DotGraph& graph, const KnowledgeBase& kb) {
   EdgeSet greeting, nomatch, exhausted;
   for (int i = 0; i < std::min<int>(kb.greeting_count, kGreetingCapacity); ++i)
     add_edges(greeting, kb, kb.greetings[i], std::to_string(entry_number(i)));
   for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
     add_edges(nomatch, kb, kb.nomatches[i], std::to_string(entry_number(i)));
   add_edges(exhausted, kb, Slot(std::string(kExhaustedReply)), "");
-  out += "  greeting [shape=ellipse, label=\"greeting\"];\n";
-  greeting.write(out, "greeting");
-  out += "  nomatch [shape=ellipse, label=\"no match\"];\n";
-  nomatch.write(out, "nomatch");
-  std::string exhausted_edges;
-  exhausted.write(exhausted_edges, "exhausted");
-  if (exhausted_edges.empty()) return;
-  out += "  exhausted [shape=ellipse, label=\"nothing left to say\"];\n" + exhausted_edges;
+  graph.dot += "  greeting [shape=ellipse, label=\"greeting\"];\n";
+  greeting.write(graph, "greeting");
+  graph.dot += "  nomatch [shape=ellipse, label=\"no match\"];\n";
+  nomatch.write(graph, "nomatch");
+  if (exhausted.empty()) return;
+  graph.dot += "  exhausted [shape=ellipse, label=\"nothing left to say\"];\n";
+  exhausted.write(graph, "exhausted");
 }
 
-void write_response_edges(std::string& out, const KnowledgeBase& kb) {
-  bool any_bye = false;
-  std::string bye_edges;
+void write_response_edges(DotGraph& graph, const KnowledgeBase& kb) {
+  std::vector<std::pair<int, std::string>> ending_slots;  // topic, its slots that reach *BYE*
   for (int t = 0; t < kb.topic_count; ++t) {
     EdgeSet edges;
-    std::string ending_slots;
+    std::string ending;
     for (int slot = 0; slot < kResponseCapacity; ++slot) {
       const Slot& response = kb.topics[t].responses[slot];
       add_edges(edges, kb, response, std::to_string(entry_number(slot)));
       if (response && typing_reaches_bye(*response)) {
-        if (!ending_slots.empty()) ending_slots += ',';
-        ending_slots += std::to_string(entry_number(slot));
+        if (!ending.empty()) ending += ',';
+        ending += std::to_string(entry_number(slot));
       }
     }
-    edges.write(out, topic_node(t));
-    if (ending_slots.empty()) continue;
-    any_bye = true;
-    bye_edges += "  " + topic_node(t) + " -> end [label=" + dot_label(ending_slots) + "];\n";
+    edges.write(graph, topic_node(t));
+    if (!ending.empty()) ending_slots.emplace_back(t, std::move(ending));
   }
-  if (any_bye) out += "  end [shape=doublecircle, label=\"*BYE*\"];\n" + bye_edges;
+  if (ending_slots.empty()) return;
+  graph.dot += "  end [shape=doublecircle, label=\"*BYE*\"];\n";
+  for (const auto& [topic, slots] : ending_slots) graph.add_edge(topic_node(topic), "end", slots);
 }
 
 }  // namespace
@@ -119,16 +117,27 @@ std::string dot_label(std::string_view text) {
   return out + "\"";
 }
 
-std::string graph_dot(const LoadedKb& loaded) {
+void DotGraph::add_edge(const std::string& from, const std::string& to, std::string_view label) {
+  dot += "  " + from + " -> " + to + " [label=" + dot_label(label) + "];\n";
+  ++edges;
+}
+
+DotGraph graph_flow(const LoadedKb& loaded) {
   // Packed in rows and columns, since most topics of a knowledge base stand
   // alone and would otherwise make one endless column.
-  std::string out =
+  DotGraph graph;
+  graph.dot =
       "digraph mirdlek {\n  rankdir=LR;\n  pack=true;\n  packmode=\"array_u\";\n"
       "  node [shape=box, fontname=\"monospace\"];\n";
-  write_topics(out, loaded);
-  write_other_sources(out, loaded.kb);
-  write_response_edges(out, loaded.kb);
-  return out + "}\n";
+  write_topics(graph, loaded);
+  write_other_sources(graph, loaded.kb);
+  write_response_edges(graph, loaded.kb);
+  graph.dot += "}\n";
+  return graph;
+}
+
+std::string graph_dot(const LoadedKb& loaded) {
+  return graph_flow(loaded).dot;
 }
 
 }  // namespace mirdlek

@@ -79,8 +79,11 @@ std::string sample_outcome(const LoadedKb& loaded, int file_line) {
 }
 
 std::string unread_role(const DocumentView& document, int file_line) {
-  for (const KbLine& line : document.loaded.unread)
-    if (line.line_number == file_line) return "not read: the topic table is full";
+  bool unread = false;
+  for_each_unread_line(document.loaded, [&unread, file_line](const KbLine& line) {
+    unread = unread || line.line_number == file_line;
+  });
+  if (unread) return "not read: the topic table is full";
   size_t ctrl_z = document.text.find('\x1a');
   if (ctrl_z == std::string_view::npos) return "";
   int ctrl_z_line = document.lines.file_line_of(document.lines.position_of(ctrl_z));

@@ -154,6 +154,15 @@ int render_svg(const std::string& dot) {
   return 0;
 }
 
+int too_large_to_render(const Arguments& args, const mirdlek::DotGraph& graph) {
+  std::cerr << "mirdlek-kb: the graph has " << graph.edges
+            << " edges, more than dot can lay out in "
+            << "reasonable time (" << mirdlek::kLargestRenderedGraph << " at most).\n"
+            << "Write it as DOT with   mirdlek-kb graph " << mirdlek::escape_text(args.file)
+            << " > flow.dot   and render a part of it.\n";
+  return 2;
+}
+
 int run_command(const Arguments& args) {
   mirdlek::LocalTime start = start_time(args);
   std::string error;
@@ -164,7 +173,7 @@ int run_command(const Arguments& args) {
   }
   if (args.command == "check") return run_check(args, *loaded);
   if (args.command == "explain") {
-    std::cout << mirdlek::explain_kb(*loaded);
+    mirdlek::explain_kb(*loaded, std::cout);
     return 0;
   }
   if (args.command == "trace") {
@@ -180,12 +189,13 @@ int run_command(const Arguments& args) {
     mirdlek::run_trace(*loaded, std::cin, std::cout, options);
     return 0;
   }
-  std::string dot = mirdlek::graph_dot(*loaded);
+  mirdlek::DotGraph graph = mirdlek::graph_flow(*loaded);
   if (args.svg) {
+    if (graph.edges > mirdlek::kLargestRenderedGraph) return too_large_to_render(args, graph);
     std::cout.flush();
-    return render_svg(dot);
+    return render_svg(graph.dot);
   }
-  std::cout << dot;
+  std::cout << graph.dot;
   return 0;
 }
 

@@ -21,6 +21,7 @@ const char* find_byte(const char* begin, size_t length, char byte) {
 
 bool KbReader::fill() {
   if (ended_) return false;
+  buffer_offset_ += len_;
   pos_ = 0;
   len_ = std::fread(buffer_, 1, chunk_size_, file_);
   if (len_ > 0) return true;

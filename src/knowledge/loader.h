@@ -43,6 +43,9 @@ class KbReader {
   // read began. The pieces of an over-long line all carry the number of
   // that file line, since a read never goes past a line feed.
   int line_number() const { return line_number_; }
+  // Where in the file the next read begins: the bytes taken so far, the
+  // dropped carriage returns among them.
+  std::uint64_t offset() const { return buffer_offset_ + pos_; }
 
  private:
   bool fill();
@@ -54,6 +57,7 @@ class KbReader {
   char buffer_[1 << 16];                // bytes read ahead of the lines given
   size_t chunk_size_ = sizeof buffer_;  // bytes asked for by each fread
   size_t pos_ = 0, len_ = 0;            // the unread part of buffer_
+  std::uint64_t buffer_offset_ = 0;     // where in the file buffer_ begins
 };
 
 // The number on a count line, as a signed 16-bit count: white space, one
@@ -65,7 +69,7 @@ void unquote(std::string& text);
 std::string_view unquoted(std::string_view text);
 
 // How the loader read one line, for the authors' tools.
-enum class LineRole {
+enum class LineRole : std::uint8_t {
   Comment,  // skipped
   GreetingCount,
   Greeting,         // slot = its GreetingList slot (>= capacity: dropped)

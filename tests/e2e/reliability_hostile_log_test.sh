@@ -8,11 +8,8 @@
 . "$(dirname "$0")/fixtures/conversation.sh"
 
 reader_pid=
-trap 'e2e_cleanup; [[ -z $reader_pid ]] || kill "$reader_pid" 2>/dev/null' EXIT
-
 for plant in start-up-file missing-file terminal device fifo; do
   e2e_setup "reliability_hostile_log_$plant"
-  trap 'e2e_cleanup; [[ -z $reader_pid ]] || kill "$reader_pid" 2>/dev/null' EXIT
   e2e_kb 1 "Ask away." NOMATCH 1 "I cannot say."
   printf 'echo the shell start-up file\n' >victim.rc
   cp victim.rc victim.before
@@ -23,7 +20,8 @@ for plant in start-up-file missing-file terminal device fifo; do
     device) ln -s /dev/full mirdlek.log ;;
     fifo)
       mkfifo mirdlek.log
-      # Holds the FIFO open for reading and never reads it.
+      # Holds the FIFO open for reading and never reads it; a background
+      # job, which the test ends however it ends.
       sleep 600 <>mirdlek.log &
       reader_pid=$!
       ;;

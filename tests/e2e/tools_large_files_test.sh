@@ -8,12 +8,6 @@
 : "${MIRDLEK_KB:=$(dirname "$MIRDLEK")/mirdlek-kb}"
 
 e2e_setup tools_large_files
-# The files are large: they go with the work folder, whatever the outcome.
-remove_work() {
-  e2e_cleanup
-  cd / && rm -rf "$E2E_DIR"
-}
-trap remove_work EXIT
 
 # Runs mirdlek-kb with ARGS..., its output to NAME.out, within SECS seconds.
 within() {
@@ -33,5 +27,35 @@ within() {
 } >samples.dat
 within 5 check check samples.dat
 grep -q 'stands outside a topic' check.out && e2e_fail "a sample in its place was taken for a stray one"
+within 5 explain explain samples.dat
+[[ $(sed -n 400002p explain.out) == "400002: sample question of topic 1"* ]] ||
+  e2e_fail "explain: $(sed -n 400002p explain.out)"
+
+# Memory in proportion to the file: 20 MB of empty lines, most of them after
+# the 800th topic and never read by the program, and 20 MB of comment lines,
+# each within an address space of 400 MB.
+head -c 20000000 /dev/zero | tr '\0' '\n' >empty.dat
+yes ';' | head -c 20000000 >comments.dat
+for file in empty comments; do
+  for command in check explain graph; do
+    (ulimit -v 400000 && within 30 "$command" "$command" "$file.dat") ||
+      [[ $command == check ]] || e2e_fail "$command $file.dat: $(cat "$command.err")"
+    grep -q 'out of memory' "$command.err" && e2e_fail "$command $file.dat ran out of memory"
+  done
+done
+[[ $(tail -n 1 explain.out) == "10000000: comment"* ]] || e2e_fail "explain: $(tail -n 1 explain.out)"
+
+# A graph with far more edges than dot can lay out in reasonable time: 800
+# topics, each eligible after every reply of every other. It is not handed
+# to dot.
+{
+  printf '1\nA greeting\n'
+  for ((topic = 0; topic < 800; topic++)); do printf 'A\nK%d\n2\nA reply\nA second one\n' "$topic"; done
+} >dense.dat
+status=0
+within 10 svg graph --svg dense.dat || status=$?
+((status == 2)) || e2e_fail "graph --svg of a dense graph: exit status $status"
+grep -q '^mirdlek-kb: the graph has [0-9]* edges, more than dot can lay out' svg.err || e2e_fail "graph --svg says: $(cat svg.err)"
+within 10 graph graph dense.dat || e2e_fail "graph of a dense graph: $(cat graph.err)"
 
 e2e_pass

@@ -149,7 +149,7 @@ status=0
 mkdir -p folder.dat
 status=0
 "$MIRDLEK_KB" check folder.dat 2>err.txt || status=$?
-[[ $status == 2 ]] && grep -qx 'mirdlek-kb: cannot read folder.dat: Is a directory' err.txt ||
+[[ $status == 2 ]] && grep -qx 'mirdlek-kb: folder.dat is not a regular file: it is a folder' err.txt ||
   e2e_fail "folder: $status $(cat err.txt)"
 
 # keys: in a terminal, the bytes of each key and the codes the program reads.

@@ -36,8 +36,8 @@ TEST(Explain, TheWorkedExample) {
 
 TEST(Explain, EscapesControlBytesMarksDroppedSlotsAndSampleQuestions) {
   LoadedKb loaded =
-      test_support::load_lines({"1", "Hi\tthere\x1b[2J\xe9", "", ";? where is it", "PRINTER", "11", "0",
-                           "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+      test_support::load_lines({"1", "Hi\tthere\x1b[2J\xe9", "", ";? where is it", "PRINTER", "11",
+                                "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
   std::string out = explain_kb(loaded);
   EXPECT_NE(out.find(" 2: greeting 1                              | Hi\\tthere\\x1b[2J\\xe9\n"),
             std::string::npos)
@@ -57,6 +57,26 @@ TEST(Explain, ShowsTheLinesTheLoaderNeverReads) {
             "2: not read: after Ctrl-Z                  |  rest\n"
             "3: not read: after Ctrl-Z                  |\n"
             "4: not read: after Ctrl-Z                  | PRINTER\n");
+}
+
+// Past the 800th topic the loader reads nothing; explain shows those lines as
+// its reader would give them: carriage returns dropped, a line of more than
+// 998 characters in pieces that keep its number.
+TEST(Explain, ShowsTheLinesPastAFullTopicTableAsTheReaderGivesThem) {
+  std::string bytes = "0\n";
+  for (int topic = 0; topic < kTopicCapacity; ++topic) bytes += "\nK\n0\n";
+  bytes += "after one\r\n" + std::string(1000, 'x') + "\nlast";
+  LoadedKb loaded = load_kb_bytes(bytes, 9);
+  std::string out = explain_kb(loaded);
+  EXPECT_NE(out.find("2401: response count of topic 800             | 0\n"
+                     "2402: not read: table full                    | after one\n"
+                     "2403: not read: table full                    | " +
+                     std::string(998, 'x') +
+                     "\n"
+                     "2403: not read: table full                    | xx\n"
+                     "2404: not read: table full                    | last\n"),
+            std::string::npos)
+      << out.substr(out.size() - 300);
 }
 
 }  // namespace

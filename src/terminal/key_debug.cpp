@@ -1,14 +1,14 @@
 #include "terminal/key_debug.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/run_end.h"
+#include "terminal/terminal_backend.h"
 #include "terminal/terminal_caps.h"
-#include "terminal/terminal_mode.h"
 
 namespace mirdlek {
 namespace {
@@ -29,7 +29,7 @@ std::string describe_byte_key(int code) {
   }
   if (code < 32 || code == 127)
     return text + " (Ctrl-" + static_cast<char>((code + 64) & 127) + ")";
-  return text + " '" + std::string(cp437_glyph(static_cast<unsigned char>(code))) + "'";
+  return text + " '" + static_cast<char>(code) + "'";
 }
 
 std::string describe_extended_key(int scan) {
@@ -61,15 +61,6 @@ std::string describe(const Key& key) {
   return "end of input";
 }
 
-void write_all(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
 std::string format_key_debug_line(const std::vector<unsigned char>& bytes,
@@ -89,30 +80,20 @@ std::string format_key_debug_line(const std::vector<unsigned char>& bytes,
 
 bool run_key_debug() {
   if (!isatty(STDIN_FILENO)) return false;
-  TerminalMode mode(STDIN_FILENO);
-  mode.enter_raw();
-  KeyDecoder decoder(mode.erase_byte(), terminal_caps().keys);
-  write_all("Press keys to see their bytes and codes; Ctrl-D ends.\r\n");
-  for (;;) {
-    pollfd input = {STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&input, 1, decoder.pending() ? KeyDecoder::kEscapeTimeoutMs : -1);
-    std::vector<unsigned char> bytes;
-    std::vector<Key> keys;
-    if (ready == 0) {
-      decoder.flush_pending(keys);
-      write_all(format_key_debug_line(bytes, keys));
-      continue;
+  TerminalBackend backend(STDIN_FILENO, STDOUT_FILENO, terminal_caps());
+  Console console(backend);
+  backend.observe_input(
+      [&console](const std::vector<unsigned char>& bytes, const std::vector<Key>& keys) {
+        console.console_print(format_key_debug_line(bytes, keys));
+        console.flush();
+      });
+  console.console_print("Press keys to see their bytes and codes; Ctrl-D ends.\r\n");
+  try {
+    while (console.read_key() != kCtrlD) {
     }
-    unsigned char buffer[64];
-    ssize_t n = ready > 0 ? read(STDIN_FILENO, buffer, sizeof buffer) : -1;
-    if (n <= 0 && ready > 0) break;
-    if (n <= 0) continue;
-    bytes.assign(buffer, buffer + n);
-    for (unsigned char byte : bytes) decoder.feed(byte, keys);
-    write_all(format_key_debug_line(bytes, keys));
-    if (bytes.size() == 1 && bytes[0] == kCtrlD) break;
+  } catch (const RunEnded&) {
   }
-  mode.restore();
+  backend.finish(console.screen());
   return true;
 }
 

@@ -107,6 +107,7 @@ Key TerminalBackend::next_key() {
     } else if (ready == Ready::Timeout) {
       std::vector<Key> keys;
       decoder_->flush_pending(keys);
+      if (observer_) observer_({}, keys);
       keys_.insert(keys_.end(), keys.begin(), keys.end());
     } else {
       read_input();
@@ -133,6 +134,7 @@ void TerminalBackend::read_input() {
     else
       stream_keys_.feed(bytes[i], keys);
   }
+  if (observer_ && decoder_ && n > 0) observer_({bytes, bytes + n}, keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 

@@ -7,9 +7,12 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/key_decoder.h"
@@ -34,6 +37,13 @@ class TerminalBackend : public ConsoleBackend {
   void sleep_ms(int ms) override;
   LocalTime now() override;
   void finish(Screen& screen) override;
+
+  // Called with each burst of bytes read from a terminal and the keys
+  // decoded from it, before they are read (with no bytes when the escape
+  // timeout cuts a sequence short): for a viewer of what the keys send.
+  using InputObserver =
+      std::function<void(const std::vector<unsigned char>& bytes, const std::vector<Key>& keys)>;
+  void observe_input(InputObserver observer) { observer_ = std::move(observer); }
 
   // Which of the two ends is a terminal rather than a plain stream.
   bool input_is_terminal() const { return decoder_ != nullptr; }
@@ -65,6 +75,7 @@ class TerminalBackend : public ConsoleBackend {
   std::optional<Renderer> renderer_;           // terminal output only
   StreamPrinter stream_printer_;               // plain output only
   std::deque<Key> keys_;                       // decoded and not yet read
+  InputObserver observer_;                     // told of every burst, when set
   bool input_ended_ = false;  // the input ended or failed; queued keys are read first
   bool output_gone_ = false;  // a write failed: nothing more is written
   bool ending_ = false;       // a signal ends the run: no write waits any more

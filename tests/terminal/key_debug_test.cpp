@@ -20,7 +20,7 @@ TEST(KeyDebugTest, OneLinePerBurstOfBytes) {
       {{0x0d}, {{byte, 13}}, "0d               -> 13 (Enter)\r\n"},
       {{}, {{byte, 27}}, "                 -> 27 (Escape)\r\n"},
       {{0x13}, {{byte, 19}}, "13               -> 19 (Ctrl-S)\r\n"},
-      {{0xc3, 0xa9}, {{byte, 130}}, "c3 a9            -> 130 '\u00e9'\r\n"},
+      {{0xc3, 0xa9}, {{byte, 130}}, "c3 a9            -> 130 '\x82'\r\n"},
       {{0x1b, 0x5b, 0x32, 0x30, 0x7e},
        {{extended, 255}},
        "1b 5b 32 30 7e   -> extended 255 (ignored)\r\n"},

@@ -4,6 +4,7 @@
 
 #include "console/ascii.h"
 #include "conversation/topic_matching.h"
+#include "display.h"
 #include "numbering.h"
 
 namespace mirdlek {
@@ -102,6 +103,37 @@ std::string counted_place(const LoadedKb& loaded, const KbLine& line) {
 bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
   return (line.role == LineRole::Response || line.role == LineRole::ResponseComment) &&
          line.topic < loaded.kb.topic_count && !topic_has_responses(loaded.kb, line.topic);
+}
+
+std::string topic_at(const LoadedKb& loaded, int topic) {
+  return "topic " + topic_name(loaded, topic) + " at line " +
+         std::to_string(loaded.topics[topic].keyword_line);
+}
+
+int phrase_line(const LoadedKb& loaded, int topic, int phrase) {
+  if (phrase == kKeywordPhrase) return loaded.topics[topic].keyword_line;
+  for (const KbLine& line : loaded.lines)
+    if (line.role == LineRole::Alias && line.topic == topic && line.slot == phrase)
+      return line.line_number;
+  return loaded.topics[topic].keyword_line;
+}
+
+std::string taken_by(const LoadedKb& loaded, const TopicChoice& choice,
+                     std::string_view question_text) {
+  const Topic& topic = loaded.kb.topics[choice.topic];
+  bool keyword = choice.found.phrase == kKeywordPhrase;
+  const Slot& phrase = keyword ? topic.keyword : topic.aliases[choice.found.phrase];
+  std::string text = topic_at(loaded, choice.topic) + " by its " +
+                     (keyword ? "keyword " : "alias ") + quoted(phrase.value_or(""));
+  if (!keyword)
+    text +=
+        " (line " + std::to_string(phrase_line(loaded, choice.topic, choice.found.phrase)) + ")";
+  size_t at = std::min(choice.found.position, question_text.size());
+  size_t length = std::min(choice.found.length, question_text.size() - at);
+  std::string marked = std::string(question_text.substr(0, at)) + "[" +
+                       std::string(question_text.substr(at, length)) + "]" +
+                       std::string(question_text.substr(at + length));
+  return text + ", found in " + quoted(marked);
 }
 
 }  // namespace mirdlek

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversation/topic_matching.h"
 #include "diagnostic.h"
 #include "loaded_kb.h"
 
@@ -50,5 +51,15 @@ std::string counted_place(const LoadedKb& loaded, const KbLine& line);
 // reported as such, and the empty or commented lines that make it so need
 // no finding of their own.
 bool in_silent_topic(const LoadedKb& loaded, const KbLine& line);
+
+// A topic for messages: topic "PRINTER" at line 8.
+std::string topic_at(const LoadedKb& loaded, int topic);
+// The line of the topic's keyword, or of the alias slot `phrase` names.
+int phrase_line(const LoadedKb& loaded, int topic, int phrase);
+// How the matcher took a question, for messages: topic "PRINTER" at line 8
+// by its alias "PRINTS" (line 10), found in "my [prints] are faint ", the
+// brackets round the place in the question where the phrase was found.
+std::string taken_by(const LoadedKb& loaded, const TopicChoice& choice,
+                     std::string_view question_text);
 
 }  // namespace mirdlek

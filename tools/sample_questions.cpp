@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "check_support.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
@@ -27,11 +28,6 @@ std::string sample_text(std::string_view line) {
   line.remove_prefix(kSampleMark.size());
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   return std::string(line);
-}
-
-std::string topic_at(const LoadedKb& loaded, int topic) {
-  return "topic " + topic_name(loaded, topic) + " at line " +
-         std::to_string(loaded.topics[topic].keyword_line);
 }
 
 // The line the question prompt's editor returns for these keys and Enter;
@@ -107,10 +103,11 @@ std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
         why_passed_over(loaded.kb, sample.topic, last_template, question.search_text);
     std::string hint = reason ? std::string("this topic: ") + describe(*reason)
                               : std::string("an earlier topic wins");
-    std::string message = "sample question " + quoted(*line) +
-                          (chosen ? " is taken by " + topic_at(loaded, chosen->topic)
-                                  : std::string(" is taken by no topic")) +
-                          ", not by " + topic_at(loaded, sample.topic);
+    std::string message =
+        "sample question " + quoted(*line) +
+        (chosen ? " is taken by " + taken_by(loaded, *chosen, question.question_text)
+                : std::string(" is taken by no topic")) +
+        ", not by " + topic_at(loaded, sample.topic);
     findings.push_back({sample.line, Severity::Error, message, hint});
   }
   return findings;

@@ -37,11 +37,20 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd, const TerminalCaps
     input_mode_ = std::make_unique<TerminalMode>(input_fd_);
     decoder_ = std::make_unique<KeyDecoder>(input_mode_->erase_byte(), caps.keys);
   }
+  // A terminal that cannot move its cursor is written as a plain stream is,
+  // with its own line ends.
   if (output_tty) {
-    if (!input_tty || !same_terminal(input_fd_, output_fd_))
+    output_terminal_ = input_mode_.get();
+    if (!input_tty || !same_terminal(input_fd_, output_fd_)) {
       output_mode_ = std::make_unique<TerminalMode>(output_fd_);
-    auto [columns, rows] = terminal_size();
-    renderer_.emplace(columns, rows, caps.back_colour_erase, caps.keypad_on, caps.keypad_off);
+      output_terminal_ = output_mode_.get();
+    }
+    if (caps.moves_cursor) {
+      auto [columns, rows] = terminal_size();
+      renderer_.emplace(columns, rows, caps.back_colour_erase, caps.keypad_on, caps.keypad_off);
+    } else {
+      output_terminal_->keep_output_processing();
+    }
   }
   // A program started in the background waits for the terminal.
   handed_back_ = input_tty || output_tty;
@@ -71,11 +80,11 @@ void TerminalBackend::present(Screen& screen) {
   show(screen);
 }
 
-// A terminal handed back to the shell is not drawn on; taking it back draws
-// the whole screen.
+// A terminal handed back to the shell is not written to; taking it back
+// brings it up to date.
 void TerminalBackend::show(Screen& screen) {
+  if (handed_back_ && output_terminal_) return;
   if (renderer_) {
-    if (handed_back_) return;
     std::string bytes = renderer_->render(screen);
     write_out(bytes, true);
   } else {
@@ -192,7 +201,7 @@ void TerminalBackend::suspend() {
 // the shell, and only the colours and the keypad are put back, where the
 // cursor stands.
 void TerminalBackend::hand_back() {
-  if (handed_back_ || (!input_mode_ && !renderer_)) return;
+  if (handed_back_ || (!input_mode_ && !output_terminal_)) return;
   handed_back_ = true;
   if (!in_foreground(terminal_fd())) {
     if (renderer_) {

@@ -45,9 +45,11 @@ class TerminalBackend : public ConsoleBackend {
       std::function<void(const std::vector<unsigned char>& bytes, const std::vector<Key>& keys)>;
   void observe_input(InputObserver observer) { observer_ = std::move(observer); }
 
-  // Which of the two ends is a terminal rather than a plain stream.
+  // Whether keys are read from a terminal rather than a plain stream, and
+  // whether the output is drawn on a terminal rather than printed as a
+  // teletype (a plain stream, or a terminal that cannot move its cursor).
   bool input_is_terminal() const { return decoder_ != nullptr; }
-  bool output_is_terminal() const { return renderer_.has_value(); }
+  bool output_is_drawn() const { return renderer_.has_value(); }
 
  private:
   // How often a program whose terminal is the shell's looks whether it is
@@ -70,6 +72,7 @@ class TerminalBackend : public ConsoleBackend {
   TerminalOutput output_;                      // writes to output_fd_
   std::unique_ptr<TerminalMode> input_mode_;   // when input is a terminal
   std::unique_ptr<TerminalMode> output_mode_;  // when output is another terminal
+  TerminalMode* output_terminal_ = nullptr;    // the modes of the output, when a terminal
   std::unique_ptr<KeyDecoder> decoder_;        // terminal input only
   StreamKeys stream_keys_;                     // plain input only
   std::optional<Renderer> renderer_;           // terminal output only

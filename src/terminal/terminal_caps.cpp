@@ -43,8 +43,11 @@ TerminalCaps read_terminal_caps(const char* term) {
   int error = 0;
   if (setupterm(term, -1, &error) != 0) {  // 0 is curses' OK
     set_curterm(previous);
+    const char* name = term ? term : std::getenv("TERM");
+    caps.moves_cursor = !(name && std::strcmp(name, "dumb") == 0);
     return caps;
   }
+  caps.moves_cursor = !string_capability("cup").empty();
   caps.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
   caps.keypad_on = string_capability("smkx");
   caps.keypad_off = string_capability("rmkx");

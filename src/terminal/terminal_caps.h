@@ -16,6 +16,10 @@ struct TerminalCaps {
   // where the entry has none. The key capabilities are what the keys send
   // in that mode, and the keypad's Enter then sends its own sequence.
   std::string keypad_on, keypad_off;
+  // The cursor can be moved to any cell (cup). Without it (TERM=dumb) the
+  // terminal is written as a teletype. A terminal with no entry is taken to
+  // move its cursor, as nearly every one does, unless it is named dumb.
+  bool moves_cursor = true;
 };
 
 // Reads the entry of the terminal type `term` (nullptr: $TERM). An entry

@@ -80,11 +80,11 @@ TerminalMode::~TerminalMode() {
   restore();
 }
 
-termios TerminalMode::raw_from(const termios& found) {
+termios TerminalMode::raw_from(const termios& found, bool keep_output_processing) {
   termios raw = found;
   raw.c_iflag &=
       ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | INPCK);
-  raw.c_oflag &= ~OPOST;
+  if (!keep_output_processing) raw.c_oflag &= ~OPOST;
   raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_lflag |= ISIG;
   raw.c_cflag &= ~(CSIZE | PARENB);
@@ -95,7 +95,7 @@ termios TerminalMode::raw_from(const termios& found) {
 }
 
 void TerminalMode::enter_raw() {
-  termios raw = raw_from(found_);
+  termios raw = raw_from(found_, keep_output_processing_);
   if (tcsetattr(fd_, TCSANOW, &raw) == 0) {
     raw_ = true;
     g_raw = 1;

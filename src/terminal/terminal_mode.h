@@ -20,6 +20,9 @@ class TerminalMode {
   // control, 8-bit bytes; the signal keys (Ctrl-C, Ctrl-\, Ctrl-Z) still
   // raise their signals. Takes effect at once, keeping keys typed early.
   void enter_raw();
+  // Output keeps the processing it was found with ("\n" as the terminal
+  // ends a line), for a terminal written as a teletype.
+  void keep_output_processing() { keep_output_processing_ = true; }
   enum class When {
     AfterOutput,  // once the output written so far has been sent
     Now,          // at once: the terminal may never take that output
@@ -37,12 +40,13 @@ class TerminalMode {
   int erase_byte() const;
 
   // The raw modes made from a set of modes.
-  static termios raw_from(const termios& found);
+  static termios raw_from(const termios& found, bool keep_output_processing = false);
 
  private:
   int fd_;
   termios found_;     // the modes at start, put back by restore()
   bool raw_ = false;  // whether raw modes are in force
+  bool keep_output_processing_ = false;
 };
 
 // While it lives, a process in the background may set the terminal's

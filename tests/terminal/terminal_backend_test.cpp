@@ -75,7 +75,7 @@ TEST(StreamBackendTest, OutputPrintsTheScreenWithoutEscapes) {
   Pipe input, output;
   TerminalBackend backend(input.read_end, output.write_end, kPlainStreams);
   EXPECT_FALSE(backend.input_is_terminal());
-  EXPECT_FALSE(backend.output_is_terminal());
+  EXPECT_FALSE(backend.output_is_drawn());
   Console console(backend);
   console.set_background_colour(kBlue);
   console.clear_window();
@@ -178,7 +178,7 @@ TEST(TerminalBackendTest, RawWhileRunningAndRestoredExactlyAfter) {
   {
     TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
     EXPECT_TRUE(backend.input_is_terminal());
-    EXPECT_TRUE(backend.output_is_terminal());
+    EXPECT_TRUE(backend.output_is_drawn());
     termios raw = pty.modes();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | IEXTEN));
     EXPECT_TRUE(raw.c_lflag & ISIG);
@@ -234,6 +234,26 @@ TEST(TerminalBackendTest, PresentDrawsTheModelAndFinishHandsTheLineBack) {
   EXPECT_EQ(drain(pty.master), "Hi\a");
   backend.finish(console.screen());
   EXPECT_EQ(drain(pty.master), "\x1b[0m\r\n");
+}
+
+TEST(TerminalBackendTest, ATerminalThatCannotMoveItsCursorIsWrittenAsATeletype) {
+  Pty pty(80, 25);
+  TerminalCaps dumb;
+  dumb.moves_cursor = false;
+  TerminalBackend backend(pty.slave, pty.slave, dumb);
+  EXPECT_TRUE(backend.input_is_terminal());
+  EXPECT_FALSE(backend.output_is_drawn());
+  termios modes = pty.modes();
+  EXPECT_FALSE(modes.c_lflag & (ECHO | ICANON));
+  EXPECT_TRUE(modes.c_oflag & OPOST);
+  Console console(backend);
+  console.set_background_colour(kBlue);
+  console.clear_window();
+  console.stdout_print("Banner\n");
+  console.console_print("Question? ab\bc");
+  console.wait_ms(1);
+  backend.finish(console.screen());
+  EXPECT_EQ(drain(pty.master), "Banner\r\nQuestion? ac\r\n");
 }
 
 TEST(TerminalBackendTest, AClosedTerminalEndsInputAndOutput) {

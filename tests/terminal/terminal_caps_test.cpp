@@ -32,6 +32,12 @@ TEST(TerminalCapsTest, ReadsTheKeypadTransmitModeWhereTheEntryHasOne) {
   EXPECT_EQ(linux_console.keypad_off, "");
 }
 
+TEST(TerminalCapsTest, KnowsWhetherTheCursorCanBeMoved) {
+  EXPECT_TRUE(read_terminal_caps("xterm-256color").moves_cursor);
+  EXPECT_FALSE(read_terminal_caps("dumb").moves_cursor);
+  EXPECT_TRUE(read_terminal_caps(kNoEntry).moves_cursor);  // as nearly every terminal can
+}
+
 TEST(TerminalCapsTest, ReadsTermWhenNoNameIsGiven) {
   const char* saved = std::getenv("TERM");
   const std::string previous = saved ? saved : "";

@@ -14,12 +14,13 @@ WERROR      ?= OFF
 
 # Debian packages each command needs, and the program that proves each one is there.
 BUILD_PKGS := g++ cmake make pkg-config libgtest-dev libncurses-dev nlohmann-json3-dev
-TEST_PKGS  := $(BUILD_PKGS) tmux faketime neovim
+TEST_PKGS  := $(BUILD_PKGS) tmux faketime neovim groff-base
 MEMCHECK_PKGS := $(TEST_PKGS) valgrind
 FUZZ_PKGS  := $(BUILD_PKGS) clang libclang-rt-dev
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime
 RELEASE_PKGS := $(TEST_PKGS) dpkg-dev
 CLANG_PKGS := $(BUILD_PKGS) clang
+PACKAGE_PKGS := $(RELEASE_PKGS) lintian file
 # The web page: emscripten builds it, python3 serves it, and the browser
 # tests drive Debian's chromium with node (playwright-core from npm).
 WEB_PKGS   := cmake make emscripten python3
@@ -28,8 +29,9 @@ WEB_BUILD  ?= build/web-build
 WEB_OUT    ?= build/web
 WEB_PORT   ?= 8080
 
-.PHONY: all build configure run test asan release-test clang-test fuzz bench memcheck format \
-	deps-build deps-test deps-fuzz deps-bench deps-memcheck deps-release deps-clang clean \
+.PHONY: all build configure run test asan release-configure release-test clang-test package \
+	package-test fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck \
+	deps-release deps-clang deps-package clean \
 	web web-serve web-test bench-web deps-web deps-web-test
 
 all: build
@@ -48,6 +50,8 @@ deps-release:
 	@scripts/ensure-packages $(RELEASE_PKGS)
 deps-clang:
 	@scripts/ensure-packages $(CLANG_PKGS)
+deps-package:
+	@scripts/ensure-packages $(PACKAGE_PKGS)
 deps-web:
 	@scripts/ensure-packages $(WEB_PKGS)
 # The node packages the browser tests use, as pinned in web/package-lock.json.
@@ -84,15 +88,33 @@ asan: deps-build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# A release build with Debian's hardening flags, as a distribution builds it:
-# every unit and end-to-end test but the two that make builds of their own
-# (make run and the benchmarks), which the normal build already runs.
-release-test: deps-release
+# A release build with Debian's hardening flags, installed under /usr, as a
+# distribution builds it. The package is made from it too.
+release-configure: deps-release
 	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DMIRDLEK_WERROR=$(WERROR)
+	  -DCMAKE_INSTALL_PREFIX=/usr -DMIRDLEK_WERROR=$(WERROR)
+
+# Every unit and end-to-end test of the release build but the two that make
+# builds of their own (make run and the benchmarks), which the normal build
+# already runs.
+release-test: deps-test release-configure
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^e2e\.(make_run|bench_smoke)_test$$'
+
+# The Debian package, mirdlek_VERSION_ARCH.deb in the release build folder,
+# checked by lintian (which fails on errors and lists its warnings).
+package: deps-package release-configure
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	rm -f $(RELEASE_BUILD)/mirdlek_*.deb
+	cd $(RELEASE_BUILD) && cpack -G DEB
+	lintian --fail-on error --info $(RELEASE_BUILD)/mirdlek_*.deb
+
+# The package installed with apt (as root), checked where it lands and by
+# the man page's own example, then removed.
+package-test: deps-test package
+	MIRDLEK_DEB=$$(ls $(abspath $(RELEASE_BUILD))/mirdlek_*.deb) SOURCE_DIR=$(CURDIR) \
+	  WORK_ROOT=$(abspath $(RELEASE_BUILD))/e2e-work bash tests/package/install_test.sh
 
 # A release build with clang and its unit tests: what one compiler leaves
 # to chance, the other often shows.

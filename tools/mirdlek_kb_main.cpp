@@ -18,6 +18,7 @@
 #include "knowledge/tables.h"
 #include "loaded_kb.h"
 #include "lsp_server.h"
+#include "mirdlek_version.h"
 #include "terminal/key_debug.h"
 #include "trace.h"
 
@@ -54,7 +55,10 @@ constexpr const char* kUsage =
     "options:\n"
     "  --time HH:MM  the clock at start-up (default: now); it decides the load-time\n"
     "                tokens *TIMEOFDAY* and *timeofday*, and trace's *TIME*\n"
-    "  --help        show this text\n";
+    "  --help        show this text\n"
+    "  --version     print the version\n";
+
+constexpr char kVersionLine[] = "mirdlek-kb " MIRDLEK_VERSION "\n";
 
 struct Arguments {
   std::string command;
@@ -217,6 +221,10 @@ int main(int argc, char** argv) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << kVersionLine;
       return 0;
     }
   }

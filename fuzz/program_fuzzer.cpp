@@ -4,12 +4,22 @@
 // input is the knowledge base and the run ends at the first key it waits
 // for). The bytes go through the key decoder as the terminal backend's do.
 //
+// A zero byte, which no terminal sends as a key, starts an event of the
+// terminal instead: "\0S" suspends the program and resumes it (Ctrl-Z and
+// fg), and "\0" followed by two other bytes c and r resizes the terminal to
+// 1 + c % 160 columns and 1 + r % 60 rows. An event happens at the program's
+// next pause after the keys before it have been read: a wait, so in the
+// middle of a reply, or a key read.
+//
 // Besides the sanitizers, every pause of the run checks what the program
 // promises whatever the file and the keys: the cursor inside the window,
 // every conversation buffer within its capacity, and the bytes the terminal
 // and a plain stream would be sent holding no control sequence other than
-// the renderer's own. At the end the log must hold whole entries, each line
-// feed stored as carriage return and line feed.
+// the renderer's own. After every terminal event and at the end, a small
+// terminal fed with every byte the renderer sent must show the part of the
+// screen that fits it, with the cursor where the screen has it. At the end
+// the log must hold whole entries, each line feed stored as carriage return
+// and line feed.
 //
 // Start-up reads "mirdlek.dat" from the working directory, so each run works
 // in a private temporary folder, writing the file anew and removing the log
@@ -18,14 +28,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +49,7 @@
 #include "conversation/run.h"
 #include "conversation/startup.h"
 #include "conversation/state.h"
+#include "terminal/mini_terminal.h"
 #include "terminal/renderer.h"
 #include "terminal/stream_io.h"
 #include "terminal/terminal_caps.h"
@@ -44,10 +58,11 @@ namespace {
 
 using mirdlek::Conversation;
 using mirdlek::Screen;
+using mirdlek::testing_support::MiniTerminal;
 
 constexpr std::string_view kSeparator = "\n#keys#\n";
-// Enough for dozens of questions; more only slows the runs down.
-constexpr size_t kMaxKeyBytes = 4096;
+// Enough for a long conversation of a hundred questions and more.
+constexpr size_t kMaxKeyBytes = 16384;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -91,12 +106,24 @@ void check_terminal_bytes(std::string_view bytes) {
   }
 }
 
+// A terminal event of the key stream.
+struct TerminalEvent {
+  bool suspend = false;  // Ctrl-Z and fg; otherwise a resize
+  int columns = 0, rows = 0;
+};
+
 class CheckingBackend : public mirdlek::MemoryBackend {
  public:
-  explicit CheckingBackend(const Conversation& state) : state_(state), renderer_(80, 25, true) {}
+  explicit CheckingBackend(const Conversation& state)
+      : state_(state), renderer_(80, 25, true), terminal_(80, 25, true) {}
+
+  // The keys and events of the key stream, in order.
+  void push(const mirdlek::Key& key) { inputs_.push_back(Input{key, {}}); }
+  void push(const TerminalEvent& event) { inputs_.push_back(Input{std::nullopt, event}); }
 
   // Called before every wait and key read.
   void present(Screen& screen) override {
+    screen_ = &screen;
     check_cursor(screen);
     check_buffers();
     check_terminal_bytes(stream_);
@@ -106,13 +133,57 @@ class CheckingBackend : public mirdlek::MemoryBackend {
     if (++presents_ % kPresentsPerDraw == 0) render(screen);
   }
   void output(unsigned char c, bool) override { mirdlek::append_stream_code(stream_, c); }
+  mirdlek::Key next_key() override {
+    apply_events();
+    if (inputs_.empty()) return mirdlek::Key{mirdlek::Key::Kind::End, 0};
+    mirdlek::Key key = *inputs_.front().key;
+    inputs_.pop_front();
+    return key;
+  }
+  void sleep_ms(int ms) override {
+    apply_events();
+    MemoryBackend::sleep_ms(ms);
+  }
   void finish(Screen& screen) override {
     present(screen);
     render(screen);
-    check_terminal_bytes(renderer_.finish(screen));
+    check_terminal_shows(screen);
+    std::string bytes = renderer_.finish(screen);
+    check_terminal_bytes(bytes);
+    terminal_.feed(bytes);
+    check(terminal_.errors().empty());
   }
 
  private:
+  struct Input {
+    std::optional<mirdlek::Key> key;  // a key, or else the event
+    TerminalEvent event;
+  };
+
+  void apply_events() {
+    while (!inputs_.empty() && !inputs_.front().key) {
+      TerminalEvent event = inputs_.front().event;
+      inputs_.pop_front();
+      if (screen_) apply(event, *screen_);
+    }
+  }
+
+  // As the terminal backend answers a resize and a suspension: the terminal's
+  // contents are taken as lost, and the whole screen drawn anew.
+  void apply(const TerminalEvent& event, Screen& screen) {
+    if (event.suspend) {
+      std::string bytes = renderer_.finish(screen);
+      check_terminal_bytes(bytes);
+      terminal_.feed(bytes);
+      renderer_.invalidate();
+    } else {
+      renderer_.resize(event.columns, event.rows);
+      terminal_ = MiniTerminal(event.columns, event.rows, true);
+    }
+    render(screen);
+    check_terminal_shows(screen);
+  }
+
   static void check_cursor(const Screen& screen) {
     const mirdlek::Rect& window = screen.window();
     check(screen.cursor_x() >= 1 && screen.cursor_x() <= window.right - window.left + 1);
@@ -129,11 +200,37 @@ class CheckingBackend : public mirdlek::MemoryBackend {
     check(state_.previous_reply.size() < mirdlek::kPreviousReplyCapacity);
   }
 
-  void render(Screen& screen) { check_terminal_bytes(renderer_.render(screen)); }
+  // The view lies within the screen, shows all of it that fits, and the
+  // terminal shows the view.
+  void check_terminal_shows(const Screen& screen) const {
+    check(terminal_.errors().empty());
+    int rows = std::min(renderer_.rows(), mirdlek::kScreenRows);
+    int columns = std::min(renderer_.columns(), mirdlek::kScreenColumns);
+    int offset = renderer_.view_offset();
+    check(offset >= 0 && offset <= mirdlek::kScreenRows - rows);
+    for (int row = 1; row <= rows; ++row)
+      for (int column = 1; column <= columns; ++column) {
+        const mirdlek::Cell& shown = terminal_.at(column, row);
+        const mirdlek::Cell& wanted = screen.cell(column, row + offset);
+        check(shown.ch == wanted.ch && shown.bg == wanted.bg);
+        check(wanted.ch == ' ' || shown.fg == wanted.fg);
+      }
+    check(terminal_.cursor_row() == screen.cursor_row() - offset);
+    check(terminal_.cursor_column() == std::min(screen.cursor_column(), renderer_.columns()));
+  }
+
+  void render(Screen& screen) {
+    std::string bytes = renderer_.render(screen);
+    check_terminal_bytes(bytes);
+    terminal_.feed(bytes);
+  }
 
   static constexpr int kPresentsPerDraw = 16;
   const Conversation& state_;
   mirdlek::Renderer renderer_;
+  MiniTerminal terminal_;     // what the renderer's bytes show
+  std::deque<Input> inputs_;  // still to come
+  Screen* screen_ = nullptr;  // the screen last presented
   int presents_ = 0;
   std::string stream_;
 };
@@ -157,18 +254,36 @@ void write_knowledge_base(std::string_view bytes) {
   check(std::fclose(file) == 0);
 }
 
-void push_terminal_bytes(std::string_view bytes, CheckingBackend& backend) {
+void push_keys(std::string_view bytes, CheckingBackend& backend) {
   // One decoder for all runs: reading terminfo is slow, and a flush at the
   // end of the keys leaves nothing pending for the next run.
   static mirdlek::KeyDecoder decoder(127, mirdlek::read_terminal_caps("xterm").keys);
   std::vector<mirdlek::Key> keys;
-  for (char c : bytes.substr(0, kMaxKeyBytes)) decoder.feed(static_cast<unsigned char>(c), keys);
+  for (char c : bytes) decoder.feed(static_cast<unsigned char>(c), keys);
   decoder.flush_pending(keys);
-  for (const mirdlek::Key& key : keys) {
-    if (key.kind == mirdlek::Key::Kind::Extended)
-      backend.push_extended(key.code);
-    else if (key.kind == mirdlek::Key::Kind::Byte)
-      backend.push_key(key.code);
+  for (const mirdlek::Key& key : keys)
+    if (key.kind != mirdlek::Key::Kind::End) backend.push(key);
+}
+
+// The keys between the events, and the events.
+void push_terminal_bytes(std::string_view bytes, CheckingBackend& backend) {
+  bytes = bytes.substr(0, kMaxKeyBytes);
+  for (;;) {
+    size_t event = bytes.find('\0');
+    push_keys(bytes.substr(0, event), backend);
+    if (event == std::string_view::npos) return;
+    bytes.remove_prefix(event + 1);
+    if (bytes.starts_with('S')) {
+      backend.push(TerminalEvent{true, 0, 0});
+      bytes.remove_prefix(1);
+    } else if (bytes.size() >= 2) {
+      auto columns = static_cast<unsigned char>(bytes[0]);
+      auto rows = static_cast<unsigned char>(bytes[1]);
+      backend.push(TerminalEvent{false, 1 + columns % 160, 1 + rows % 60});
+      bytes.remove_prefix(2);
+    } else {
+      return;
+    }
   }
 }
 

@@ -57,6 +57,11 @@ std::vector<Diagnostic> context_findings(const LoadedKb& loaded) {
   std::vector<std::string_view> templates = reply_templates(loaded.kb);
   for (int i = 0; i < loaded.kb.topic_count; ++i) {
     const Slot& context = loaded.kb.topics[i].context;
+    if (context && context->size() == 1 && !looks_like_count(*context))
+      warning(out, loaded.topics[i].context_line,
+              "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +
+                  " is one character long: nothing of it is compared, so it fits every reply",
+              "copy the first words of the reply the topic should follow, and one character more");
     if (!context || begins_a_reply(context, templates)) continue;
     error(out, loaded.topics[i].context_line,
           "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +

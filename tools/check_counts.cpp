@@ -21,6 +21,13 @@ void check_count_lines(const LoadedKb& loaded, Findings& out) {
       continue;
     }
     int count = parse_count(line.text);
+    if (count < 0) {
+      warning(out, line.line_number,
+              "count " + std::to_string(count) +
+                  " is negative and announces no lines; the lines after it start the next record",
+              "write the number of lines that follow, 0 or more");
+      continue;
+    }
     int room = line.role == LineRole::GreetingCount  ? kGreetingCapacity
                : line.role == LineRole::NoMatchCount ? kNoMatchCapacity
                                                      : kResponseCapacity;

@@ -6,6 +6,7 @@
 #include "console/ascii.h"
 #include "conversation/state.h"
 #include "display.h"
+#include "knowledge/loader.h"
 
 namespace mirdlek {
 
@@ -65,6 +66,56 @@ void check_dropped_after_quote(const LoadedKb& loaded, Findings& out) {
   }
 }
 
+// A phrase as it is written between quotes on a keyword or alias line.
+std::string quoted_phrase(std::string_view phrase) {
+  return "\"" + escape_text(phrase) + "\"";
+}
+
+bool is_space_or_tab(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string phrase_word(const KbLine& line) {
+  return line.role == LineRole::Keyword ? "keyword" : "alias";
+}
+
+// Blanks at the ends of a phrase decide whether it matches whole words
+// only, yet written without quotes they cannot be seen. Unquoted, they are
+// kept; after the closing quote, they are dropped.
+void check_unquoted_blanks(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Keyword && line.role != LineRole::Alias) continue;
+    std::string_view written = written_phrase(line);
+    if (written.empty()) continue;
+    std::string_view kept = unquoted(written);
+    std::string what = phrase_word(line) + " line " + quoted(line.text);
+    if (written.find('"') == std::string_view::npos) {
+      bool leading = is_space_or_tab(written.front()), trailing = is_space_or_tab(written.back());
+      if (!leading && !trailing) continue;
+      std::string where = leading && trailing ? "begins and ends" : leading ? "begins" : "ends";
+      std::string effect = leading ? "; it is kept, so the phrase is never found at the very start "
+                                     "of a question"
+                                   : "; it is kept, so the phrase is found only before a blank";
+      warning(out, line.line_number,
+              what + " " + where + " with a blank written without quotes" + effect,
+              "if the blank is meant, write it between quotes: " +
+                  std::string(line.role == LineRole::Alias ? "*ALIAS* " : "") +
+                  quoted_phrase(kept) + "; otherwise remove it");
+      continue;
+    }
+    if (written.front() != '"') continue;  // a quote later on: the phrase ends at it
+    size_t close = written.find('"', written.find_first_not_of('"'));
+    if (close == std::string_view::npos) continue;
+    std::string_view after = written.substr(close + 1);
+    if (after.empty() || after.find_first_not_of(" \t\"") != std::string_view::npos) continue;
+    if (after.find_first_of(" \t") == std::string_view::npos) continue;
+    warning(out, line.line_number,
+            what + " has a blank after its closing quote, which is dropped: the phrase is " +
+                quoted(kept),
+            "if the blank is meant, put it inside the quotes");
+  }
+}
+
 }  // namespace
 
 std::optional<Unfindable> never_found(std::string_view phrase) {
@@ -99,6 +150,7 @@ std::vector<Diagnostic> phrase_findings(const LoadedKb& loaded) {
   Findings out;
   check_unfindable(loaded, out);
   check_dropped_after_quote(loaded, out);
+  check_unquoted_blanks(loaded, out);
   return out;
 }
 

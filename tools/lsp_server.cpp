@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check.h"
+#include "console/posix_io.h"
 #include "display.h"
 #include "loaded_kb.h"
 #include "lsp_features.h"
@@ -66,16 +67,6 @@ std::vector<Change> changes_of(const json& params) {
     changes.push_back(std::move(parsed));
   }
   return changes;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(wrote));
-  }
-  return true;
 }
 
 // Whether the input has something to read within `wait`; its end counts.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console/posix_io.h"
+
 namespace mirdlek {
 
 namespace {
@@ -120,16 +122,7 @@ std::string ConversationLog::reply_entry(std::string_view agent_name, std::strin
 // unlogged, and a later entry never follows one cut short.
 void ConversationLog::write_entry(const std::string& bytes) {
   if (fd_ < 0) return;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fail_writing();
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (!write_all(fd_, bytes)) fail_writing();
 }
 
 void ConversationLog::fail_writing() {

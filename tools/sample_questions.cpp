@@ -30,20 +30,42 @@ std::string sample_text(std::string_view line) {
   return std::string(line);
 }
 
-// The line the question prompt's editor returns for these keys and Enter;
-// none when they leave the line empty (Enter at its start is ignored).
-std::optional<std::string> line_typed(std::string_view keys) {
-  MemoryBackend backend;
-  for (char c : keys)
-    if (c != '\0') backend.push_key(static_cast<unsigned char>(c));
-  backend.push_key(kKeyEnter);
-  Console console(backend);
-  try {
-    return read_question_line(console);
-  } catch (const RunEnded&) {
-    return std::nullopt;
+// The question prompt on a console of its own, which shows nothing and
+// never waits: each sample is typed into the real line editor there.
+class SamplePrompt : public ConsoleBackend {
+ public:
+  SamplePrompt() : console_(*this) {}
+
+  // The line the editor returns for these keys and Enter; none when they
+  // leave the line empty (Enter at its start is ignored).
+  std::optional<std::string> line_typed(std::string_view keys) {
+    keys_.clear();
+    for (char c : keys)
+      if (c != '\0') keys_.push_back(static_cast<unsigned char>(c));
+    keys_.push_back(kKeyEnter);
+    next_ = 0;
+    console_.goto_xy(1,
+                     1);  // every sample from the same place; what the screen holds does not matter
+    try {
+      return read_question_line(console_);
+    } catch (const RunEnded&) {
+      return std::nullopt;
+    }
   }
-}
+
+  void present(Screen&) override {}
+  Key next_key() override {
+    if (next_ == keys_.size()) return Key{Key::Kind::End, 0};
+    return Key{Key::Kind::Byte, keys_[next_++]};
+  }
+  void sleep_ms(int) override {}
+  LocalTime now() override { return MemoryBackend::default_start(); }
+
+ private:
+  Console console_;
+  std::vector<int> keys_;
+  size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -80,10 +102,11 @@ std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded) {
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
   std::vector<Diagnostic> findings;
   const PhraseIndex index(loaded.kb);
+  SamplePrompt prompt;
   for (const SampleQuestion& sample : find_sample_questions(loaded)) {
     // A topic cut short by the end of the file is not loaded; check reports it.
     if (sample.topic < 0 || sample.topic >= loaded.kb.topic_count) continue;
-    std::optional<std::string> line = line_typed(sample.typed);
+    std::optional<std::string> line = prompt.line_typed(sample.typed);
     if (!line) continue;
     UnderstoodLine question = understand_line(*line);
     if (question.farewell) {

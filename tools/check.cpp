@@ -8,12 +8,28 @@
 #include "check_records.h"
 #include "check_shadowing.h"
 #include "check_tokens.h"
+#include "display.h"
 #include "sample_questions.h"
 
 namespace mirdlek {
 
-std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
-  std::vector<Diagnostic> out;
+namespace {
+
+std::string counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int count_of(const CheckReport& report, Severity severity) {
+  int n = 0;
+  for (const Diagnostic& finding : report.findings) n += finding.severity == severity;
+  return n;
+}
+
+}  // namespace
+
+CheckReport check_report(const LoadedKb& loaded) {
+  CheckReport report;
+  std::vector<Diagnostic>& out = report.findings;
   auto take = [&out](std::vector<Diagnostic> findings) {
     for (Diagnostic& finding : findings) out.push_back(std::move(finding));
   };
@@ -25,9 +41,30 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
   take(token_findings(loaded));
   take(shadowing_findings(loaded));
   take(context_findings(loaded));
-  take(check_sample_questions(loaded));
+  SampleQuestionRun samples = run_sample_questions(loaded);
+  take(std::move(samples.findings));
   sort_by_line(out);
-  return out;
+  report.topics = loaded.kb.topic_count;
+  report.samples_asked = samples.asked;
+  report.samples_passed = samples.passed;
+  return report;
+}
+
+std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
+  return check_report(loaded).findings;
+}
+
+bool has_faults(const CheckReport& report) {
+  return count_of(report, Severity::Error) + count_of(report, Severity::Warning) > 0;
+}
+
+std::string format_summary(std::string_view file, const CheckReport& report) {
+  return escape_text(file) + ": " + counted(report.topics, "topic", "topics") + "; " +
+         counted(report.samples_asked, "sample question", "sample questions") + " asked, " +
+         std::to_string(report.samples_passed) + " passed; " +
+         counted(count_of(report, Severity::Error), "error", "errors") + ", " +
+         counted(count_of(report, Severity::Warning), "warning", "warnings") + ", " +
+         counted(count_of(report, Severity::Note), "note", "notes");
 }
 
 }  // namespace mirdlek

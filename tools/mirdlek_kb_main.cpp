@@ -33,8 +33,9 @@ constexpr const char* kUsage =
     "\n"
     "commands:\n"
     "  check    report what the program will do differently from what was likely meant,\n"
-    "           as FILE:LINE: error: ... and FILE:LINE: warning: ... lines, each with a\n"
-    "           hint; exit status 1 when anything is found.\n"
+    "           as FILE:LINE: error: ..., FILE:LINE: warning: ... and FILE:LINE: note: ...\n"
+    "           lines, each with a hint, then a summary line; exit status 1 when an error\n"
+    "           or a warning is found (notes alone pass).\n"
     "           Comment lines \";? question\" after a topic's context line or among its\n"
     "           attribute lines are sample questions, asked and expected to reach the topic.\n"
     "  explain  show every line of the file with how the loader reads it\n"
@@ -139,10 +140,11 @@ mirdlek::LocalTime start_time(const Arguments& args) {
 }
 
 int run_check(const Arguments& args, const LoadedKb& loaded) {
-  std::vector<mirdlek::Diagnostic> findings = mirdlek::check_kb(loaded);
-  for (const mirdlek::Diagnostic& finding : findings)
+  mirdlek::CheckReport report = mirdlek::check_report(loaded);
+  for (const mirdlek::Diagnostic& finding : report.findings)
     std::cout << mirdlek::format_diagnostic(args.file, finding) << "\n";
-  return findings.empty() ? 0 : 1;
+  std::cout << mirdlek::format_summary(args.file, report) << "\n";
+  return mirdlek::has_faults(report) ? 1 : 0;
 }
 
 int render_svg(const std::string& dot) {

@@ -100,7 +100,12 @@ std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded) {
 }
 
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
-  std::vector<Diagnostic> findings;
+  return run_sample_questions(loaded).findings;
+}
+
+SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
+  SampleQuestionRun run;
+  std::vector<Diagnostic>& findings = run.findings;
   const PhraseIndex index(loaded.kb);
   SamplePrompt prompt;
   for (const SampleQuestion& sample : find_sample_questions(loaded)) {
@@ -109,6 +114,7 @@ std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
     std::optional<std::string> line = prompt.line_typed(sample.typed);
     if (!line) continue;
     UnderstoodLine question = understand_line(*line);
+    ++run.asked;
     if (question.farewell) {
       findings.push_back(
           {sample.line, Severity::Error,
@@ -121,7 +127,10 @@ std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
     std::string last_template = context ? *context : std::string();
     std::optional<TopicChoice> chosen =
         choose_topic(loaded.kb, index, last_template, question.search_text, question.question_text);
-    if (chosen && chosen->topic == sample.topic) continue;
+    if (chosen && chosen->topic == sample.topic) {
+      ++run.passed;
+      continue;
+    }
     std::optional<PassReason> reason =
         why_passed_over(loaded.kb, sample.topic, last_template, question.search_text);
     std::string hint = reason ? std::string("this topic: ") + describe(*reason)
@@ -133,7 +142,7 @@ std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
         ", not by " + topic_at(loaded, sample.topic);
     findings.push_back({sample.line, Severity::Error, message, hint});
   }
-  return findings;
+  return run;
 }
 
 }  // namespace mirdlek

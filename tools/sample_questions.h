@@ -20,6 +20,15 @@ struct SampleQuestion {
 };
 
 std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded);
+
+// How the samples fared: each one asked, and a finding for each one that
+// its topic does not take.
+struct SampleQuestionRun {
+  int asked = 0;
+  int passed = 0;
+  std::vector<Diagnostic> findings;
+};
+SampleQuestionRun run_sample_questions(const LoadedKb& loaded);
 // Asks every sample as a fresh question right after a reply that satisfies
 // its topic's context, and reports each one that its topic does not take.
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded);

@@ -123,13 +123,16 @@ grep -c '^Question> ' questions-lines/program.entries | grep -qx 11 ||
 
 # check: clean file, exit 0; a finding, compiler format and exit 1.
 "$MIRDLEK_KB" check >check.out || e2e_fail "check found something: $(cat check.out)"
-[[ ! -s check.out ]] || e2e_fail "check printed: $(cat check.out)"
+grep -qxE 'mirdlek.dat: [0-9]+ topics?; [0-9]+ sample questions? asked, [0-9]+ passed; 0 errors, 0 warnings, 0 notes' check.out ||
+  e2e_fail "check printed: $(cat check.out)"
 printf '1\nHello.\n\nprinter\n1\nIs it on?\n' >lower.dat
 status=0
 "$MIRDLEK_KB" check lower.dat >check.out || status=$?
 [[ $status == 1 ]] || e2e_fail "check exit status $status, expected 1"
 grep -q '^lower\.dat:4: error: keyword "printer" holds small letters' check.out ||
   e2e_fail "unexpected check output: $(cat check.out)"
+tail -1 check.out | grep -qxE 'lower\.dat: 1 topic; 0 sample questions asked, 0 passed; 1 error, [0-9]+ warnings?, 0 notes' ||
+  e2e_fail "unexpected summary: $(cat check.out)"
 
 # explain reads the sample question as such; graph prints DOT.
 "$MIRDLEK_KB" explain | grep -q '^ 8: sample question of topic 1 *| ;? where is my printer$' ||

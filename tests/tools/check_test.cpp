@@ -59,19 +59,31 @@ TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
         << "at hour " << hour;
 }
 
+TEST(CheckSummary, CountsTopicsSampleQuestionsAndFindingsBySeverity) {
+  CheckReport report =
+      check_report(load_kb_bytes(read_file(fixture_path("check/sample_questions.dat")), 9));
+  EXPECT_EQ(format_summary("s.dat", report),
+            "s.dat: 3 topics; 7 sample questions asked, 3 passed; 4 errors, 0 warnings, 0 notes");
+  EXPECT_TRUE(has_faults(report));
+  CheckReport clean = check_report(load_kb_bytes(read_file(fixture_path("check/clean.dat")), 9));
+  EXPECT_FALSE(has_faults(clean));
+  EXPECT_TRUE(
+      test_support::contains(format_summary("c.dat", clean), "; 0 errors, 0 warnings, 0 notes"));
+}
+
 TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
   // The context rule compares all but the last character of a template that
   // is one longer than the context: "Is it on?!" lets "Is it on?" in.
   LoadedKb loaded =
-      test_support::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES", "1",
-                           "Good.", "NOMATCH", "1", "Sorry?"});
+      test_support::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES",
+                                "1", "Good.", "NOMATCH", "1", "Sorry?"});
   EXPECT_EQ(report("f.dat", loaded), std::vector<std::string>{});
 }
 
 TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
-  LoadedKb loaded =
-      test_support::load_lines({"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1",
-                           "Me.", "Help.", "HELP ME NOW", "1", "Now.", "NOMATCH", "1", "Sorry?"});
+  LoadedKb loaded = test_support::load_lines(
+      {"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1", "Me.", "Help.",
+       "HELP ME NOW", "1", "Now.", "NOMATCH", "1", "Sorry?"});
   std::vector<Diagnostic> findings = check_kb(loaded);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);

@@ -152,11 +152,10 @@ void for_each_unread_line(const LoadedKb& loaded, const std::function<void(const
   if (!file) return;
   // Read on from there as the loader's reader would have, had it gone on.
   auto reader = std::make_unique<KbReader>(file.get());
+  reader->number_lines_from(loaded.unread->first_line);
   std::string text;
-  while (reader->read_kb_line(text)) {
-    int line_number = loaded.unread->first_line + reader->line_number() - 1;
-    visit(KbLine{line_number, LineRole::Comment, -1, -1, text});
-  }
+  while (reader->read_kb_line(text))
+    visit(KbLine{reader->line_number(), LineRole::Comment, -1, -1, text});
 }
 
 LoadedKb load_kb_bytes(std::string bytes, int hour) {

@@ -37,6 +37,10 @@ class ConsoleBackend {
   virtual void sleep_ms(int ms) = 0;
   // The local wall clock.
   virtual LocalTime now() = 0;
+  // Acts on the signals that have arrived meanwhile, as a wait does: an
+  // ending signal throws RunEnded. For long work that neither waits nor
+  // reads keys, such as loading a large knowledge base.
+  virtual void take_signals() {}
   // Called once as the run ends: the last screen stays, the display restored.
   virtual void finish(Screen& screen) { present(screen); }
 };

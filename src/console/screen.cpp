@@ -22,6 +22,8 @@ void Screen::clear_window() {
     for (int col = window_.left; col <= window_.right; ++col)
       cells_[index(col, row)] = Cell{' ', fg_, bg_};
   cx_ = cy_ = 1;
+  changes_.cleared = window_;
+  changes_.scrolls_before_clear = changes_.scrolls.size();
   changes_.any = true;
 }
 

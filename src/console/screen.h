@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ class Screen {
   // anything at all changed.
   struct Changes {
     std::vector<Rect> scrolls;
+    // The window cleared last, and how many of the scrolls came before it.
+    std::optional<Rect> cleared;
+    size_t scrolls_before_clear = 0;
     bool any = false;
   };
   Changes take_changes();

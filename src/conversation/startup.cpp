@@ -56,8 +56,11 @@ struct FileCloser {
 };
 using KbFile = std::unique_ptr<std::FILE, FileCloser>;
 
-void load_knowledge_base(std::FILE* kb_file, KnowledgeBase& kb, int hour) {
+// The load of a large file is long work with no wait in it: it takes the
+// signals that arrive meanwhile, so that Ctrl-C ends it at once.
+void load_knowledge_base(std::FILE* kb_file, KnowledgeBase& kb, int hour, Console& console) {
   KbReader reader(kb_file);
+  reader.call_every_lines([&console] { console.backend().take_signals(); });
   load_greetings(reader, kb, hour);
   load_topics(reader, kb, hour);
 }
@@ -74,6 +77,7 @@ void start_up(Session& session) {
   console.set_text_colour(kLightGrey);
   console.clear_window();
   console.stdout_print(kReadingMessage);
+  console.flush();  // seen while the file loads, which may take a while
 
   KbFile kb_file(open_knowledge_base(kKnowledgeBaseFile));
   if (!kb_file) {
@@ -88,7 +92,7 @@ void start_up(Session& session) {
   state.clock_time = now.time;
   bool logged = session.log.log_open(kLogFile, now.date, state.clock_time);
 
-  load_knowledge_base(kb_file.get(), state.kb, state.clock_time.hour);
+  load_knowledge_base(kb_file.get(), state.kb, state.clock_time.hour, console);
   kb_file.reset();
 
   console.set_window(1, 1, kScreenColumns, kScreenRows);

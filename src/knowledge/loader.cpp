@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "knowledge/load_tokens.h"
 
@@ -75,7 +76,11 @@ bool KbReader::read_kb_line(std::string& line) {
     line.clear();
     return false;
   }
-  if (line_fed) ++next_line_number_;
+  if (line_fed && next_line_number_ < std::numeric_limits<int>::max()) ++next_line_number_;
+  if (hook_ && ++lines_since_hook_ == kKbLinesBetweenHooks) {
+    lines_since_hook_ = 0;
+    hook_();
+  }
   return true;
 }
 

@@ -17,6 +17,10 @@ namespace mirdlek {
 
 constexpr int kKbLineBuffer = 1000;  // the loader's line buffer, terminator included
 constexpr int kKbLineLimit = 998;    // characters taken by one read
+// Lines read between two calls of a reader's hook: often enough that a
+// signal ends even the load of a file of gigabytes at once, seldom enough
+// to cost nothing.
+constexpr int kKbLinesBetweenHooks = 4096;
 
 // Reads the file's lines: carriage returns dropped, Ctrl-Z ends the file, at
 // most 998 characters a read, the ending line feed removed.
@@ -43,6 +47,12 @@ class KbReader {
   // read began. The pieces of an over-long line all carry the number of
   // that file line, since a read never goes past a line feed.
   int line_number() const { return line_number_; }
+  // Numbers the lines from `line_number` on, for a reader that takes up a
+  // file part of the way through.
+  void number_lines_from(int line_number) { next_line_number_ = line_number; }
+  // Calls `hook` after every kKbLinesBetweenHooks lines read; what it throws
+  // leaves read_kb_line, and so ends the reading there.
+  void call_every_lines(std::function<void()> hook) { hook_ = std::move(hook); }
   // Where in the file the next read begins: the bytes taken so far, the
   // dropped carriage returns among them.
   std::uint64_t offset() const { return buffer_offset_ + pos_; }
@@ -50,8 +60,13 @@ class KbReader {
  private:
   bool fill();
   std::FILE* file_;
-  int line_number_ = 0;                 // where the last line read began
-  int next_line_number_ = 1;            // where the next line begins
+  // Line numbers stop at the largest int, so that a file of more lines (over
+  // 2 GB of line feeds) never overflows the count: its last lines all carry
+  // that number.
+  int line_number_ = 0;         // where the last line read began
+  int next_line_number_ = 1;    // where the next line begins
+  std::function<void()> hook_;  // called every kKbLinesBetweenHooks lines
+  int lines_since_hook_ = 0;
   bool ended_ = false;                  // Ctrl-Z, end of file or read error seen
   bool failed_ = false;                 // a read error
   char buffer_[1 << 16];                // bytes read ahead of the lines given

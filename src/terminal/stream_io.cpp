@@ -33,7 +33,16 @@ void append_stream_code(std::string& out, unsigned char code) {
 }
 
 void StreamPrinter::update(Screen& screen, std::string& out) {
-  follow_scrolls(screen.take_changes().scrolls, out);
+  Screen::Changes changes = screen.take_changes();
+  if (changes.cleared) {
+    auto first_after =
+        changes.scrolls.begin() + static_cast<std::ptrdiff_t>(changes.scrolls_before_clear);
+    follow_scrolls({changes.scrolls.begin(), first_after}, out);
+    follow_clear(*changes.cleared, out);
+    follow_scrolls({first_after, changes.scrolls.end()}, out);
+  } else {
+    follow_scrolls(changes.scrolls, out);
+  }
   for (; row_ < screen.cursor_row(); ++row_) {
     print_row(screen, out);
     end_line(out);
@@ -56,6 +65,14 @@ void StreamPrinter::follow_scrolls(const std::vector<Rect>& scrolls, std::string
     else
       end_line(out);
   }
+}
+
+// Paper cannot be cleared: a clear of the window that holds the stream's row
+// ends the line printed on it, and the stream goes on at the window's top.
+void StreamPrinter::follow_clear(const Rect& window, std::string& out) {
+  if (row_ < window.top || row_ > window.bottom) return;
+  if (!printed_.empty()) end_line(out);
+  row_ = window.top;
 }
 
 void StreamPrinter::end_line(std::string& out) {

@@ -31,6 +31,8 @@
 //   the paper reads as the screen does.
 // - Rows above the stream's row are never printed again: a cursor moved
 //   up is left where it is, and the stream waits on its row.
+// - A cleared window that holds the stream's row is a fresh start: the line
+//   on paper is ended, and the stream goes on at the window's top row.
 //
 // So a typed question appears once, a typo of a reply appears as the typo,
 // the backspaces and the retyped letters, and the banner, prompts and
@@ -62,6 +64,7 @@ class StreamPrinter {
 
  private:
   void follow_scrolls(const std::vector<Rect>& scrolls, std::string& out);
+  void follow_clear(const Rect& window, std::string& out);
   void end_line(std::string& out);
   void print_row(const Screen& screen, std::string& out);
 

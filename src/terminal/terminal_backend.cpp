@@ -157,6 +157,10 @@ void TerminalBackend::sleep_ms(int ms) {
   }
 }
 
+void TerminalBackend::take_signals() {
+  if (wait(-1, 0) == Ready::Signal) handle_signals();
+}
+
 // A signal that a write has already woken on is waiting all the same.
 TerminalBackend::Ready TerminalBackend::wait(int fd, int timeout_ms) {
   if (signals_waiting()) return Ready::Signal;

@@ -35,6 +35,7 @@ class TerminalBackend : public ConsoleBackend {
   void present(Screen& screen) override;
   Key next_key() override;
   void sleep_ms(int ms) override;
+  void take_signals() override;
   LocalTime now() override;
   void finish(Screen& screen) override;
 

@@ -171,5 +171,58 @@ TEST(StartUp, NoRoomForTheTopicTableStopsBeforeAnythingElseIsShown) {
   EXPECT_FALSE(std::filesystem::exists("mirdlek.log"));
 }
 
+// Remembers what each present showed, and answers the n-th question for
+// signals with an ending signal, as the terminal does after Ctrl-C.
+class LoadWatchingBackend : public MemoryBackend {
+ public:
+  void present(Screen& screen) override {
+    MemoryBackend::present(screen);
+    shown.push_back(test_support::screen_text(screen));
+  }
+  void take_signals() override {
+    if (++asked == end_at) throw RunEnded{};
+  }
+  std::vector<std::string> shown;  // the screen at each present
+  int asked = 0;                   // questions for signals so far
+  int end_at = 0;                  // the one answered by an ending signal; 0: none
+};
+
+struct WatchedRun {
+  LoadWatchingBackend backend;
+  Console console{backend};
+  std::unique_ptr<Conversation> state = std::make_unique<Conversation>();
+  ConversationLog log;
+  Session session{*state, console, log};
+};
+
+// Tens of thousands of comment lines, which take the loader a while.
+std::string long_knowledge_base() {
+  std::string bytes = "1\nHello.\n";
+  for (int i = 0; i < 50000; ++i) bytes += "; a comment line the loader passes over\n";
+  return bytes + "\nPRINTER\n1\nIs it on?\n";
+}
+
+TEST(StartUp, ShowsTheReadingMessageBeforeTheLoadBegins) {
+  ScratchDir dir;
+  write_file("mirdlek.dat", long_knowledge_base());
+  WatchedRun run;
+  converse(run.session);
+  ASSERT_FALSE(run.backend.shown.empty());
+  EXPECT_EQ(run.backend.shown.front(), "Reading data. Please wait....");
+  EXPECT_GT(run.backend.asked, 0) << "the load never asked for signals";
+  EXPECT_EQ(run.state->kb.topic_count, 1);
+}
+
+TEST(StartUp, AnEndingSignalDuringTheLoadEndsTheRunThere) {
+  ScratchDir dir;
+  write_file("mirdlek.dat", long_knowledge_base());
+  WatchedRun run;
+  run.backend.end_at = 1;
+  converse(run.session);
+  EXPECT_EQ(run.state->kb.topic_count, 0) << "the load went on to the end";
+  EXPECT_EQ(test_support::screen_text(run.console.screen()), "Reading data. Please wait....");
+  EXPECT_EQ(read_file("mirdlek.log"), expected_log({}));
+}
+
 }  // namespace
 }  // namespace mirdlek

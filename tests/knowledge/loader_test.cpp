@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -323,6 +324,40 @@ TEST(KbReaderTest, LineNumbersCountLineFeeds) {
   std::vector<int> numbers;
   while (reader->read_kb_line(line)) numbers.push_back(reader->line_number());
   EXPECT_EQ(numbers, (std::vector<int>{1, 2, 2, 3, 4}));
+}
+
+// Long work that neither waits nor reads keys still hears an ending signal:
+// the reader calls its hook every so many lines, and what the hook throws
+// ends the reading there.
+TEST(KbReaderTest, CallsItsHookEverySoManyLines) {
+  std::string bytes;
+  for (int i = 0; i < 3 * kKbLinesBetweenHooks + 5; ++i) bytes += ";\n";
+  FilePtr file = file_of(bytes);
+  auto reader = std::make_unique<KbReader>(file.get());
+  int calls = 0;
+  reader->call_every_lines([&calls] {
+    if (++calls == 2) throw std::runtime_error("ended");
+  });
+  std::string line;
+  int read = 0;
+  auto read_all = [&] {
+    while (reader->read_kb_line(line)) ++read;
+  };
+  EXPECT_THROW(read_all(), std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(read, 2 * kKbLinesBetweenHooks - 1) << "the reading went on past the hook";
+}
+
+// A file of more than 2^31 lines: the number stops at the largest there is.
+TEST(KbReaderTest, LineNumbersStopAtTheirLargest) {
+  FilePtr file = file_of("a\nb\nc\nd");
+  auto reader = std::make_unique<KbReader>(file.get());
+  reader->number_lines_from(std::numeric_limits<int>::max() - 1);
+  std::string line;
+  std::vector<int> numbers;
+  while (reader->read_kb_line(line)) numbers.push_back(reader->line_number());
+  const int largest = std::numeric_limits<int>::max();
+  EXPECT_EQ(numbers, (std::vector<int>{largest - 1, largest, largest, largest}));
 }
 
 struct CountCase {

@@ -31,7 +31,7 @@ TEST(StreamOutputTest, ConsoleCodesBecomePlainBytesOrGlyphs) {
 
 // One operation on the screen model, or a present() of the stream.
 struct Step {
-  enum class Kind { Console, Stdout, Goto, Present } kind;
+  enum class Kind { Console, Stdout, Goto, Clear, Present } kind;
   std::string text;
   int x = 0, y = 0;
 };
@@ -45,6 +45,7 @@ Step go(int x, int y) {
   return {Step::Kind::Goto, "", x, y};
 }
 const Step present{Step::Kind::Present, ""};
+const Step clear{Step::Kind::Clear, ""};
 
 // The bytes the stream carries for the steps, finish() included.
 std::string printed(const std::vector<Step>& steps) {
@@ -61,6 +62,9 @@ std::string printed(const std::vector<Step>& steps) {
         break;
       case Step::Kind::Goto:
         screen.goto_xy(step.x, step.y);
+        break;
+      case Step::Kind::Clear:
+        screen.clear_window();
         break;
       case Step::Kind::Present:
         printer.update(screen, bytes);
@@ -142,6 +146,15 @@ TEST(StreamPrinterTest, PrintsTheScreenAsATeletypeWould) {
        {put("top"), present, put("\r\n" + lines(2, 30)), present},
        "top\n" + std::string(5, '\n') + plain_lines(7, 30)},
       {"blank lines", {put("\r\n\n"), present}, "\n\n"},
+      // Paper cannot be cleared: the stream goes on from the cleared
+      // window's top row, on a line of its own.
+      {"cleared screen",
+       {out("Reading data. Please wait....\n\n\r"), present, clear,
+        out("Korvath\n\nPlease type\n\n"), put("\r\nEXPERT> Hi."), present},
+       "Reading data. Please wait....\n\nKorvath\n\nPlease type\n\n\nEXPERT> Hi.\n"},
+      {"cleared in the middle of a row",
+       {put("one\r\ntwo"), present, put("\r\nthree"), clear, put("X"), present},
+       "one\ntwo\nX\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(printed(c.steps), c.expected) << c.name;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "console/posix_io.h"
 #include "display.h"
 
 namespace mirdlek {
@@ -135,7 +136,8 @@ std::string file_type(mode_t mode) {
 std::string_view TextStore::keep(std::string_view text) {
   if (text.empty()) return {};
   if (blocks_.empty() || text.size() > kBlockSize - used_) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, text.size())));
+    // Left unfilled: every byte is written before it is read.
+    blocks_.push_back(std::unique_ptr<char[]>(new char[std::max(kBlockSize, text.size())]));
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;
@@ -173,19 +175,17 @@ LoadedKb load_kb_bytes(std::string bytes, int hour) {
 }
 
 std::optional<LoadedKb> load_kb_file(const std::string& path, int hour, std::string& error) {
-  // Without blocking: a FIFO that nobody writes to opens at once, and is
-  // then refused with everything else that is not a regular file.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open " + escape_text(path) + ": " + std::strerror(errno);
+  // A FIFO that nobody writes to opens at once, and is then refused with
+  // everything else that is not a regular file.
+  OpenedFile file = open_without_blocking(path, O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) {
+    error = (file.opened ? "cannot read " : "cannot open ") + escape_text(path) + ": " +
+            std::strerror(file.error);
     return std::nullopt;
   }
+  int fd = file.fd;
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* open_fd) { ::close(*open_fd); });
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    error = "cannot read " + escape_text(path) + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  const struct stat& info = file.info;
   if (!S_ISREG(info.st_mode)) {
     error = escape_text(path) + " is not a regular file: it is " + file_type(info.st_mode);
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "console/posix_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,24 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+OpenedFile open_without_blocking(const std::string& path, int flags, mode_t mode) {
+  OpenedFile file;
+  file.fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+  if (file.fd < 0) {
+    file.error = errno;
+    return file;
+  }
+  file.opened = true;
+  if (::fstat(file.fd, &file.info) != 0) {
+    file.error = errno;
+    ::close(file.fd);
+    file.fd = -1;
+    return file;
+  }
+  ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  return file;
 }
 
 }  // namespace mirdlek

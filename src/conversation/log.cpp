@@ -54,16 +54,14 @@ namespace {
 // another user. Opening without blocking keeps a FIFO from holding the
 // start up. A new log is private, as a shell's history is.
 int open_own_regular_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                  0600);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-    ::close(fd);
+  OpenedFile file =
+      open_without_blocking(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (file.fd < 0) return -1;
+  if (!S_ISREG(file.info.st_mode) || file.info.st_uid != ::geteuid()) {
+    ::close(file.fd);
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return file.fd;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/ascii.h"
+#include "console/posix_io.h"
 #include "conversation/ending.h"
 #include "knowledge/loader.h"
 
@@ -31,17 +32,15 @@ constexpr const char* kLogStoppedWarning =
 // name from hanging the start; a directory opens but cannot be read, so it is
 // turned away here like a missing file.
 std::FILE* open_knowledge_base(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  OpenedFile file = open_without_blocking(path, O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) return nullptr;
+  if (!S_ISREG(file.info.st_mode)) {
+    ::close(file.fd);
     return nullptr;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "r");
-  if (!file) ::close(fd);
-  return file;
+  std::FILE* stream = ::fdopen(file.fd, "r");
+  if (!stream) ::close(file.fd);
+  return stream;
 }
 
 // A write that fails in the middle of the conversation is told where it

@@ -19,8 +19,6 @@ var mirdlekPage = (() => {
     Home: kExtended + 71, ArrowLeft: kExtended + 75, ArrowRight: kExtended + 77,
     End: kExtended + 79, Delete: kExtended + 83,
   };
-  // A knowledge base named in ?kb= is a file served next to the page.
-  const kServedName = /^[A-Za-z0-9][A-Za-z0-9._-]*$/;
 
   const $ = (id) => document.getElementById(id);
   const consoleBox = $('console');
@@ -64,27 +62,52 @@ var mirdlekPage = (() => {
     };
   })();
 
-  // The console's cells, built once: 25 rows of 80 cells.
+  // The console's cells as the page last drew them: a byte and a colour
+  // pair (text colour in the low four bits) each, row by row, and the
+  // cursor's cell. Each row is drawn as runs of cells of one colour pair in
+  // the console's font; a cell whose glyph that font may lack, and the
+  // cursor's cell, stand in a cell-wide box of their own, so that the
+  // columns line up whichever font draws the glyph. Drawing a row costs the
+  // browser far less than a box per cell would.
+  const bytes = new Uint8Array(kColumns * kRows).fill(32);
+  const colours = new Uint8Array(kColumns * kRows).fill(7);
   const rows = [];
-  const cells = [];
   const glyphs = [];
-  let cursorCell = null;
+  let cursorIndex = -1;
   for (let r = 0; r < kRows; ++r) {
     const row = document.createElement('div');
     row.className = 'row';
-    for (let c = 0; c < kColumns; ++c) {
-      const cell = document.createElement('span');
-      cell.textContent = ' ';
-      row.appendChild(cell);
-    }
     consoleBox.insertBefore(row, keyField);
     rows.push(row);
   }
-  const collectCells = () => {
-    cells.length = 0;
-    for (const row of rows) for (const cell of row.children) cells.push(cell);
-  };
-  collectCells();
+
+  const inBox = (byte) => byte < 32 || byte > 126;
+  function drawRow(r) {
+    const spans = [];
+    let c = 0;
+    while (c < kColumns) {
+      const index = r * kColumns + c;
+      const colour = colours[index];
+      const span = document.createElement('span');
+      span.className = 'f' + (colour & 15) + ' b' + (colour >> 4);
+      if (inBox(bytes[index]) || index === cursorIndex) {
+        span.classList.add('cell');
+        if (index === cursorIndex) span.classList.add('cursor');
+        span.textContent = glyphs[bytes[index]];
+        ++c;
+      } else {
+        let text = '';
+        for (; c < kColumns; ++c) {
+          const i = r * kColumns + c;
+          if (colours[i] !== colour || inBox(bytes[i]) || i === cursorIndex) break;
+          text += String.fromCharCode(bytes[i]);
+        }
+        span.textContent = text;
+      }
+      spans.push(span);
+    }
+    rows[r].replaceChildren(...spans);
+  }
 
   // The run's state: keys typed and not yet read, the wait or key read in
   // progress, and whether the visitor has ended the run.
@@ -141,10 +164,21 @@ var mirdlekPage = (() => {
     }
   }
 
-  function takeField() {
+  // The field holds one selected blank, which what is typed replaces: a
+  // selection shows no caret, and a caret would blink, waking the page
+  // twice a second while it waits for a key.
+  const kPlaceholder = ' ';
+  function resetField() {
+    keyField.value = kPlaceholder;
+    keyField.select();
+  }
+
+  // What was typed, composed or pasted replaced the whole field; a deletion
+  // (a cut, say) types nothing.
+  function takeField(inserted) {
     const text = keyField.value;
-    keyField.value = '';
-    if (text) typeText(text);
+    resetField();
+    if (inserted) typeText(text);
   }
 
   keyField.addEventListener('keydown', (event) => {
@@ -161,11 +195,16 @@ var mirdlekPage = (() => {
     event.preventDefault();
     pushKey(code);
   });
+  // A composed character arrives whole at the composition's end.
   keyField.addEventListener('input', (event) => {
-    if (!event.isComposing) takeField();
+    if (event.isComposing || event.inputType === 'insertCompositionText') return;
+    takeField(event.inputType.startsWith('insert'));
   });
-  keyField.addEventListener('compositionend', takeField);
-  keyField.addEventListener('focus', () => consoleBox.classList.add('focused'));
+  keyField.addEventListener('compositionend', () => takeField(true));
+  keyField.addEventListener('focus', () => {
+    consoleBox.classList.add('focused');
+    resetField();
+  });
   keyField.addEventListener('blur', () => consoleBox.classList.remove('focused'));
   consoleBox.addEventListener('mousedown', (event) => {
     event.preventDefault();
@@ -297,27 +336,18 @@ var mirdlekPage = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   });
 
-  // The knowledge base to start with: the one named in ?kb=, or the one
-  // served as mirdlek.dat. Fetched while the program itself loads.
-  const requested = new URLSearchParams(location.search).get('kb');
-  if (requested !== null) kbName = requested;
-  const firstKnowledgeBase = (async () => {
-    if (!kServedName.test(kbName)) return null;
-    try {
-      const response = await fetch(kbName);
-      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
-    } catch (error) {
-      return null;
-    }
-  })();
+  // The knowledge base to start with, which the page began to fetch.
+  const firstKnowledgeBase = globalThis.mirdlekFirstKb;
+  kbName = firstKnowledgeBase.name;
 
   Module.onRuntimeInitialized = async () => {
     for (let b = 0; b < 256; ++b) glyphs.push(UTF8ToString(Module._mirdlek_glyph(b)));
-    kbBytes = await firstKnowledgeBase;
+    kbBytes = await firstKnowledgeBase.bytes;
     startRun();
   };
 
   fit();
+  resetField();
   keyField.focus();
 
   return {
@@ -327,18 +357,30 @@ var mirdlekPage = (() => {
       const moved = rows.splice(top - 1, 1)[0];
       rows.splice(bottom - 1, 0, moved);
       consoleBox.insertBefore(moved, rows[bottom] || keyField);
-      collectCells();
-    },
-    // Each packed cell: index (11 bits), byte (8), text colour (4), background (4).
-    draw(changed, cursor) {
-      for (const packed of changed) {
-        const cell = cells[packed & 0x7ff];
-        cell.textContent = glyphs[(packed >>> 11) & 0xff];
-        cell.className = 'f' + ((packed >>> 19) & 15) + ' b' + ((packed >>> 23) & 15);
+      const first = (top - 1) * kColumns;
+      const end = bottom * kColumns;
+      for (const cells of [bytes, colours]) {
+        const topRow = cells.slice(first, first + kColumns);
+        cells.copyWithin(first, first + kColumns, end);
+        cells.set(topRow, end - kColumns);
       }
-      if (cursorCell) cursorCell.classList.remove('cursor');
-      cursorCell = cells[cursor] || null;
-      if (cursorCell) cursorCell.classList.add('cursor');
+    },
+    // Each packed cell: index (11 bits), byte (8), text colour (4),
+    // background (4). Only the rows that changed are drawn again.
+    draw(changed, cursor) {
+      const dirty = new Set();
+      for (const packed of changed) {
+        const index = packed & 0x7ff;
+        bytes[index] = (packed >>> 11) & 0xff;
+        colours[index] = ((packed >>> 19) & 15) | (((packed >>> 23) & 15) << 4);
+        dirty.add(Math.floor(index / kColumns));
+      }
+      if (cursor !== cursorIndex) {
+        if (cursorIndex >= 0) dirty.add(Math.floor(cursorIndex / kColumns));
+        cursorIndex = cursor;
+        dirty.add(Math.floor(cursor / kColumns));
+      }
+      for (const r of dirty) if (r >= 0 && r < kRows) drawRow(r);
       if (!performance.getEntriesByName('mirdlek-first-screen').length)
         performance.mark('mirdlek-first-screen');
     },

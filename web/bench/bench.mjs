@@ -1,0 +1,203 @@
+// make bench-web: the page's figures, served from 127.0.0.1 and measured in
+// headless chromium in one run. Prints a table and exits non-zero when a
+// goal is missed. MIRDLEK_BENCH_PACE=short types a shorter conversation.
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+import { serve, testStart, webOut, waitForEnd, waitForPrompt } from '../tests/support.mjs';
+
+const short = process.env.MIRDLEK_BENCH_PACE === 'short';
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Questions to the bundled example whose replies add up to about a
+// thousand typed characters, the greeting included; all typed at once, so
+// that they wait their turn and no human pause is timed.
+const questions = [
+  'my printer will not print', 'no', 'my computer froze', 'what time is it',
+  'i think it is haunted', 'the screen is black', 'my computer is very slow',
+  'the wifi is not working', 'i deleted a file by mistake', 'bye',
+];
+const shortQuestions = ['my printer will not print', 'bye'];
+
+// Watches the page from before its scripts run: every timer and animation
+// frame it asks for, each timer's lateness against its due time, the
+// moment the first screen is painted and the moment the run ends.
+function instrument() {
+  const seen = { timers: 0, frames: 0, lateness: [], firstWait: null, firstPaint: null, ended: null };
+  globalThis.benchSeen = seen;
+  const setTimer = globalThis.setTimeout;
+  globalThis.setTimeout = (callback, delay = 0, ...rest) => {
+    ++seen.timers;
+    const due = performance.now() + Math.max(0, delay);
+    if (seen.firstWait === null) seen.firstWait = performance.now();
+    return setTimer(() => {
+      seen.lateness.push(performance.now() - due);
+      callback(...rest);
+    }, delay);
+  };
+  const frame = globalThis.requestAnimationFrame;
+  globalThis.requestAnimationFrame = (callback) => { ++seen.frames; return frame(callback); };
+  const interval = globalThis.setInterval;
+  globalThis.setInterval = (...args) => { ++seen.timers; return interval(...args); };
+  new MutationObserver(() => {
+    const box = document.getElementById('console');
+    if (seen.firstPaint === null && box && box.textContent.includes('Korvath')) {
+      seen.firstPaint = -1;
+      frame(() => { seen.firstPaint = performance.now(); });
+    }
+    if (seen.ended === null && document.body?.dataset.run === 'ended') seen.ended = performance.now();
+  }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+}
+
+// CPU seconds used so far by a process and all its descendants.
+function treeCpuSeconds(rootPid) {
+  const tick = 100;
+  const stats = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const text = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(name), { ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = stats.get(p)?.ppid ?? 0) if (p === rootPid) return true;
+    return false;
+  };
+  for (const [pid, { cpu }] of stats) if (inTree(pid)) total += cpu;
+  return total / tick;
+}
+
+async function newPage(browser, url, { virtual }) {
+  const context = await browser.newContext({ timezoneId: 'UTC', acceptDownloads: true });
+  const page = await context.newPage();
+  await page.addInitScript(instrument);
+  if (virtual) await page.addInitScript((start) => { globalThis.mirdlekTestClock = { start }; }, testStart);
+  return page;
+}
+
+const rows = [];
+function figure(name, measured, goal, met) {
+  rows.push({ name, measured, goal, met });
+}
+
+// The least a page can make the browser do while a reply is typed: one
+// letter changed every 90 milliseconds.
+const baselinePage = `<!doctype html><body style="background:#00a;color:#aaa"><span id="s">x</span><script>
+let i = 0; const s = document.getElementById('s');
+(function next() { s.textContent = String.fromCharCode(65 + i++ % 26); setTimeout(next, 90); })();
+</script></body>`;
+const server = await serve({ 'baseline.html': baselinePage });
+const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+const browserServer = await chromium.launchServer({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args });
+const browser = await chromium.connect(browserServer.wsEndpoint());
+try {
+  // Size: every file the page needs, gzipped at the best level.
+  let gzipped = 0;
+  for (const name of readdirSync(webOut)) gzipped += gzipSync(readFileSync(path.join(webOut, name)), { level: 9 }).length;
+  figure('All files together, gzipped', `${(gzipped / 1000).toFixed(1)} kB`, '<= 100 kB', gzipped <= 100000);
+
+  // First screen: from navigation start to the frame after the banner was drawn.
+  const firstScreens = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await newPage(browser, server.url, { virtual: true });
+    await page.goto(server.url);
+    await page.waitForFunction(() => globalThis.benchSeen.firstPaint > 0);
+    firstScreens.push(await page.evaluate(() => globalThis.benchSeen.firstPaint));
+    await page.context().close();
+  }
+  const first = median(firstScreens);
+  figure('First screen drawn after navigation start (median of 5)', `${first.toFixed(1)} ms`, '<= 40 ms', first <= 40);
+
+  // Waiting for a key: nothing scheduled, the main thread idle.
+  {
+    const page = await newPage(browser, server.url, { virtual: true });
+    await page.goto(server.url);
+    await waitForPrompt(page);
+    await sleep(500);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const before = await page.evaluate(() => ({ ...globalThis.benchSeen, lateness: 0 }));
+    const busyBefore = await task();
+    const idleMs = 10000;
+    await sleep(idleMs);
+    const busy = (await task()) - busyBefore;
+    const after = await page.evaluate(() => ({ ...globalThis.benchSeen, lateness: 0 }));
+    const scheduled = after.timers - before.timers + after.frames - before.frames;
+    const animations = await page.evaluate(() => document.getAnimations().length);
+    figure('Waiting for a key: timers, frames and animations started in 10 s', `${scheduled + animations}`, '0',
+           scheduled + animations === 0);
+    const share = (busy * 1000) / idleMs;
+    figure('Waiting for a key: main thread busy', `${(share * 100).toFixed(3)} %`, '< 0.1 %', share < 0.001);
+    await page.context().close();
+  }
+
+  // The waits of the conversation, summed: the virtual clock moves only by them.
+  const asked = short ? shortQuestions : questions;
+  const typeAll = async (page) => {
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('EXPERT>'));
+    await page.keyboard.type(asked.join('\n') + '\n');
+  };
+  let waits;
+  let typedCharacters;
+  {
+    const page = await newPage(browser, server.url, { virtual: true });
+    await page.goto(server.url);
+    await typeAll(page);
+    await waitForEnd(page, 60000);
+    waits = (await page.evaluate(() => globalThis.mirdlekPage.now().getTime())) - testStart;
+    const log = Buffer.from(await page.evaluate(() => [...Module.FS.readFile('mirdlek.log')])).toString('latin1');
+    typedCharacters = [...log.matchAll(/^EXPERT> (.*?)\r\n\r\n(?=EXPERT> |Question> |$)/gms)]
+      .map((match) => match[1].replace(/\*DELAY\*/gi, '').length).reduce((a, b) => a + b, 0);
+    await page.context().close();
+  }
+
+  // The same conversation at the real pace, the browser's CPU time beside it.
+  {
+    const page = await newPage(browser, server.url, { virtual: false });
+    await page.goto(server.url);
+    await typeAll(page);
+    const cpuBefore = treeCpuSeconds(browserServer.process().pid);
+    const wallBefore = Date.now();
+    await waitForEnd(page, waits * 2 + 60000);
+    const cpu = treeCpuSeconds(browserServer.process().pid) - cpuBefore;
+    const elapsed = (Date.now() - wallBefore) / 1000;
+    const seen = await page.evaluate(() => globalThis.benchSeen);
+    const wall = seen.ended - seen.firstWait;
+    const lateness = median(seen.lateness.map(Math.abs));
+    figure('Typing: median lateness of a wait against its due time', `${lateness.toFixed(2)} ms`, '<= 1 ms', lateness <= 1);
+    figure(`Typing: wall time over the sum of the waits, ${typedCharacters} chars`,
+           `${(wall / 1000).toFixed(2)} s / ${(waits / 1000).toFixed(2)} s = ${(wall / waits).toFixed(4)}`,
+           '<= 1.01', wall / waits <= 1.01);
+    await page.context().close();
+
+    const baseline = await newPage(browser, server.url, { virtual: false });
+    await baseline.goto(server.url + 'baseline.html');
+    await sleep(1000);
+    const baselineBefore = treeCpuSeconds(browserServer.process().pid);
+    await sleep(Math.min(elapsed, 20) * 1000);
+    const floor = (treeCpuSeconds(browserServer.process().pid) - baselineBefore) / Math.min(elapsed, 20);
+    await baseline.context().close();
+    const load = cpu / elapsed;
+    figure('Typing: whole browser CPU, share of one core', `${(load * 100).toFixed(2)} %`, '< 3 %', load < 0.03);
+    figure('Typing: the same for a page changing one letter every 90 ms', `${(floor * 100).toFixed(2)} %`,
+           '(floor)', true);
+  }
+} finally {
+  await browser.close();
+  await browserServer.close();
+  await server.close();
+}
+
+const width = Math.max(...rows.map((row) => row.name.length));
+console.log(`| ${'Figure'.padEnd(width)} | Measured | Goal | Met |`);
+console.log(`|${'-'.repeat(width + 2)}|---|---|---|`);
+for (const row of rows) console.log(`| ${row.name.padEnd(width)} | ${row.measured} | ${row.goal} | ${row.met ? 'yes' : 'no'} |`);
+process.exit(rows.every((row) => row.met) ? 0 : 1);

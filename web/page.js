@@ -147,19 +147,15 @@ var mirdlekPage = (() => {
   }
 
   // What the text field delivers: typed, composed and pasted text. A line
-  // end is Enter; a character the code page lacks is not typed.
+  // end is Enter, as a pasted one is on a terminal; a tab is the tab key;
+  // a character gives the byte the code page shows it as, or nothing.
   function typeText(text) {
-    for (let i = 0; i < text.length; ++i) {
-      const ch = text[i];
-      if (ch === '\r' && text[i + 1] === '\n') continue;
-      if (ch === '\r' || ch === '\n') {
-        pushKey(13);
-      } else if (ch === '\t') {
-        pushKey(9);
+    for (const ch of text.replace(/\r?\n/g, '\r')) {
+      if (ch === '\r' || ch === '\t') {
+        pushKey(ch.charCodeAt(0));
       } else {
-        const byte = Module._mirdlek_byte_for(text.codePointAt(i));
-        if (text.codePointAt(i) > 0xffff) ++i;
-        if (byte > 0) pushKey(byte);
+        const byte = Module._mirdlek_typed_byte(ch.codePointAt(0));
+        if (byte >= 0) pushKey(byte);
       }
     }
   }

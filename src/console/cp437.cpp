@@ -296,4 +296,9 @@ int cp437_from_unicode(char32_t code_point) {
   return it->second;
 }
 
+int cp437_typed(char32_t code_point) {
+  const int glyph = cp437_from_unicode(code_point);
+  return glyph >= 32 ? glyph : -1;
+}
+
 }  // namespace mirdlek

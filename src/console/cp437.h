@@ -13,4 +13,9 @@ std::string_view cp437_glyph(unsigned char byte);
 // Printable ASCII maps to itself.
 int cp437_from_unicode(char32_t code_point);
 
+// The byte a typed character gives: the byte of its glyph, or -1 when the
+// code page has none or the glyph is a control code's picture, which would
+// arrive as Enter, Backspace or Escape and cannot be typed as a character.
+int cp437_typed(char32_t code_point);
+
 }  // namespace mirdlek

@@ -286,10 +286,8 @@ struct KeyDecoder::Impl {
     const bool valid = code_point >= kShortest[utf8_length] && code_point <= 0x10FFFF &&
                        !(code_point >= 0xD800 && code_point <= 0xDFFF);
     if (!valid) return;
-    // Glyphs of the control codes would arrive as Enter, Backspace or
-    // Escape; they cannot be typed as characters.
-    const int glyph = cp437_from_unicode(code_point);
-    if (glyph >= 32) out.push_back(byte_key(glyph));
+    const int glyph = cp437_typed(code_point);
+    if (glyph >= 0) out.push_back(byte_key(glyph));
   }
 
   void continue_sequence(unsigned char b, std::vector<Key>& out) {

@@ -17,7 +17,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const questions = [
   'my printer will not print', 'no', 'my computer froze', 'what time is it',
   'i think it is haunted', 'the screen is black', 'my computer is very slow',
-  'the wifi is not working', 'i deleted a file by mistake', 'bye',
+  'the wifi is not working', 'i deleted a file by mistake', 'my mouse is stuck', 'thank you', 'bye',
 ];
 const shortQuestions = ['my printer will not print', 'bye'];
 

@@ -38,9 +38,9 @@ EMSCRIPTEN_KEEPALIVE const char* mirdlek_glyph(int byte) {
   return glyph.c_str();
 }
 
-// The byte whose glyph is this character, or -1 when the code page has none.
-EMSCRIPTEN_KEEPALIVE int mirdlek_byte_for(int code_point) {
-  return mirdlek::cp437_from_unicode(static_cast<char32_t>(code_point));
+// The byte a typed character gives, or -1 when it gives none.
+EMSCRIPTEN_KEEPALIVE int mirdlek_typed_byte(int code_point) {
+  return mirdlek::cp437_typed(static_cast<char32_t>(code_point));
 }
 
 // Checks a knowledge base's bytes, with the load-time tokens expanded for

@@ -93,8 +93,10 @@ describe('the page', () => {
     const page = await openPage(browser, server.url, { query: '?kb=kettle.dat' });
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
     await waitForPrompt(page);
-    // A character typed by composing arrives as text; the code page has it.
-    await page.keyboard.insertText('caf\u00e9 au lait');
+    // A character typed by composing arrives as text: the code page has the
+    // first, and the second only as the picture of a control code (13),
+    // which is not typed, as on the terminal.
+    await page.keyboard.insertText('caf\u00e9 au lait\u266a');
     await waitForLastLine(page, 'Question? caf\u00e9 au lait');
     await page.keyboard.press('Enter');
     await waitForPrompt(page);

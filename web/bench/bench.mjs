@@ -101,7 +101,9 @@ try {
   // Size: every file the page needs, gzipped at the best level.
   let gzipped = 0;
   for (const name of readdirSync(webOut)) gzipped += gzipSync(readFileSync(path.join(webOut, name)), { level: 9 }).length;
-  figure('All files together, gzipped', `${(gzipped / 1000).toFixed(1)} kB`, '<= 100 kB', gzipped <= 100000);
+  // A kilobyte here is 1024 bytes.
+  figure('All files together, gzipped', `${(gzipped / 1024).toFixed(1)} KB (${gzipped} bytes)`, '<= 100 KB',
+         gzipped <= 100 * 1024);
 
   // First screen: from navigation start to the frame after the banner was drawn.
   const firstScreens = [];

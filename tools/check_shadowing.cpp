@@ -1,49 +1,73 @@
 #include "check_shadowing.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
 
+#include "check_contexts.h"
 #include "check_phrases.h"
 #include "check_support.h"
+#include "console/ascii.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
+#include "pass_reason.h"
 
 namespace mirdlek {
 
 namespace {
 
-// A phrase of `earlier` that occurs inside every phrase of `later`, so that
-// wherever `later` is found `earlier` is found too; nullopt when none does.
-std::optional<std::string_view> covering_phrase(const std::vector<std::string_view>& earlier,
-                                                const std::vector<std::string_view>& later) {
-  for (std::string_view candidate : earlier) {
-    bool inside_all = std::all_of(later.begin(), later.end(), [candidate](std::string_view p) {
-      return p.find(candidate) != std::string_view::npos;
-    });
-    if (inside_all) return candidate;
+// Which of the replies that can precede a question each topic's context
+// fits, asked of the program's own context rule. A topic without context
+// fits them all.
+class Eligibility {
+ public:
+  explicit Eligibility(const KnowledgeBase& kb) : kb_(kb), templates_(reply_templates(kb)) {}
+
+  // Whether `earlier` is eligible after every reply after which `later` is.
+  bool wherever(int earlier, int later) {
+    const Slot& context = kb_.topics[earlier].context;
+    if (!context) return true;
+    const std::vector<bool>& fits_earlier = fits(earlier);
+    const std::vector<bool>& fits_later = fits(later);
+    for (size_t t = 0; t < templates_.size(); ++t)
+      if (fits_later[t] && !fits_earlier[t]) return false;
+    return true;
   }
-  return std::nullopt;
+
+ private:
+  const std::vector<bool>& fits(int topic) {
+    auto known = fits_.find(topic);
+    if (known != fits_.end()) return known->second;
+    std::vector<bool>& row = fits_[topic];
+    for (std::string_view reply : templates_)
+      row.push_back(context_fits(kb_.topics[topic].context, reply));
+    return row;
+  }
+
+  const KnowledgeBase& kb_;
+  std::vector<std::string_view> templates_;
+  std::map<int, std::vector<bool>> fits_;
+};
+
+// One of a topic's phrases, with its number as the matcher counts them.
+struct NumberedPhrase {
+  int number;  // kKeywordPhrase, or the alias slot
+  std::string_view text;
+};
+
+std::vector<NumberedPhrase> findable_numbered(const Topic& topic) {
+  std::vector<NumberedPhrase> phrases;
+  auto take = [&phrases](int number, const Slot& phrase) {
+    if (phrase && !never_found(*phrase)) phrases.push_back({number, *phrase});
+  };
+  take(kKeywordPhrase, topic.keyword);
+  for (int slot = 0; slot < kAliasCapacity; ++slot) take(slot, topic.aliases[slot]);
+  return phrases;
 }
 
-// Eligible wherever the later topic is: no context at all, or the same one
-// (contexts are compared without regard to the case of a to z).
-bool eligible_wherever(const Topic& earlier, const Topic& later) {
-  if (!earlier.context) return true;
-  return later.context && equal_ignoring_case(*earlier.context, *later.context);
-}
-
-// The line that holds `phrase`, a view into one of the topic's slots.
-int phrase_line(const LoadedKb& loaded, int topic, std::string_view phrase) {
-  const Topic& record = loaded.kb.topics[topic];
-  for (int slot = 0; slot < kAliasCapacity; ++slot) {
-    const Slot& alias = record.aliases[slot];
-    if (!alias || alias->data() != phrase.data()) continue;
-    for (const KbLine& line : loaded.lines)
-      if (line.role == LineRole::Alias && line.topic == topic && line.slot == slot)
-        return line.line_number;
-  }
-  return loaded.topics[topic].keyword_line;
+std::string phrase_kind(int number) {
+  return number == kKeywordPhrase ? "keyword" : "alias";
 }
 
 void check_unanswering_topics(const LoadedKb& loaded, Findings& out) {
@@ -55,29 +79,107 @@ void check_unanswering_topics(const LoadedKb& loaded, Findings& out) {
   }
 }
 
+// The first earlier topic with a response that is eligible wherever the
+// later one is and finds one of its own phrases inside `phrase`: every
+// question that holds the phrase holds that one too, and goes there.
+std::optional<std::pair<int, PhraseFound>> taken_earlier(const LoadedKb& loaded,
+                                                         Eligibility& eligible, int later,
+                                                         std::string_view phrase) {
+  const KnowledgeBase& kb = loaded.kb;
+  for (int earlier = 0; earlier < later; ++earlier) {
+    if (!topic_has_responses(kb, earlier)) continue;
+    std::optional<PhraseFound> found = find_topic_phrase(kb.topics[earlier], phrase);
+    if (!found || never_found(*phrase_slot(kb.topics[earlier], found->phrase))) continue;
+    if (eligible.wherever(earlier, later)) return std::make_pair(earlier, *found);
+  }
+  return std::nullopt;
+}
+
 void check_shadowing(const LoadedKb& loaded, Findings& out) {
   const KnowledgeBase& kb = loaded.kb;
-  std::vector<std::vector<std::string_view>> phrases(kb.topic_count);
-  for (int i = 0; i < kb.topic_count; ++i) phrases[i] = findable_phrases(kb.topics[i]);
+  Eligibility eligible(kb);
   for (int later = 0; later < kb.topic_count; ++later) {
-    if (phrases[later].empty() || !topic_has_responses(kb, later)) continue;
-    for (int earlier = 0; earlier < later; ++earlier) {
-      if (!topic_has_responses(kb, earlier)) continue;
-      if (!eligible_wherever(kb.topics[earlier], kb.topics[later])) continue;
-      auto phrase = covering_phrase(phrases[earlier], phrases[later]);
-      if (!phrase) continue;
-      int earlier_line = loaded.topics[earlier].keyword_line;
-      int phrase_at = phrase_line(loaded, earlier, *phrase);
-      std::string where =
-          phrase_at == earlier_line ? "" : " (line " + std::to_string(phrase_at) + ")";
+    if (!topic_has_responses(kb, later)) continue;
+    std::vector<NumberedPhrase> phrases = findable_numbered(kb.topics[later]);
+    if (phrases.empty()) continue;
+    std::vector<std::optional<std::pair<int, PhraseFound>>> taken;
+    for (const NumberedPhrase& phrase : phrases)
+      taken.push_back(taken_earlier(loaded, eligible, later, phrase.text));
+    // One earlier topic that takes every phrase shadows the whole topic.
+    bool all_taken = std::all_of(taken.begin(), taken.end(), [&](const auto& t) {
+      return t && t->first == taken.front()->first;
+    });
+    if (all_taken) {
+      auto [earlier, found] = *taken.front();
       error(out, loaded.topics[later].keyword_line,
-            "topic " + topic_name(loaded, later) + " is never chosen: topic " +
-                topic_name(loaded, earlier) + " at line " + std::to_string(earlier_line) +
-                " comes first, is eligible wherever this one is, and its phrase " +
-                quoted(*phrase) + where + " occurs in every phrase of this one",
-            "move this topic above line " + std::to_string(earlier_line) +
+            "topic " + topic_name(loaded, later) + " is never chosen: " +
+                topic_at(loaded, earlier) + " comes first, is eligible wherever this one is, and " +
+                phrase_ref(loaded, earlier, found.phrase) + " is found in each of its phrases, " +
+                "as in " + marked(phrases.front().text, found),
+            "move this topic above line " + std::to_string(loaded.topics[earlier].keyword_line) +
                 ", or give it a phrase that the earlier one's do not cover");
-      break;
+      continue;
+    }
+    for (size_t i = 0; i < phrases.size(); ++i) {
+      if (!taken[i]) continue;
+      auto [earlier, found] = *taken[i];
+      error(out, phrase_line(loaded, later, phrases[i].number),
+            phrase_kind(phrases[i].number) + " " + quoted(phrases[i].text) + " of topic " +
+                topic_name(loaded, later) + " never answers: " + topic_at(loaded, earlier) +
+                " comes first, is eligible wherever this one is, and " +
+                phrase_ref(loaded, earlier, found.phrase) +
+                " is found in it: " + marked(phrases[i].text, found),
+            "move this topic above line " + std::to_string(loaded.topics[earlier].keyword_line) +
+                ", or drop the phrase");
+    }
+  }
+}
+
+constexpr std::string_view kNegation = "NOT ";
+
+// Words that a NOT after them turns round: two words or more ("I DO",
+// "IT IS"), none of them a negation already.
+bool affirms(std::string_view words) {
+  if (words.find(' ') == std::string_view::npos) return false;
+  std::string padded = " " + std::string(words) + " ";
+  for (std::string_view negation : {" NO ", " NOT ", " NEVER ", "N'T "})
+    if (padded.find(negation) != std::string::npos) return false;
+  return true;
+}
+
+// A phrase that ends a word takes the same words followed by NOT: "I DO "
+// takes "i do not", which a later topic eligible at the same time was
+// meant to answer.
+void check_taken_negations(const LoadedKb& loaded, Findings& out) {
+  const KnowledgeBase& kb = loaded.kb;
+  const PhraseIndex index(kb);
+  for (int earlier = 0; earlier < kb.topic_count; ++earlier) {
+    if (!topic_has_responses(kb, earlier)) continue;
+    const Slot& context = kb.topics[earlier].context;
+    for (const NumberedPhrase& phrase : findable_numbered(kb.topics[earlier])) {
+      std::string_view words = trimmed(phrase.text);
+      if (!affirms(words) || phrase.text.back() != ' ') continue;
+      std::string question = std::string(words) + " " + std::string(kNegation);
+      for (int later : index.candidates(kb, question)) {
+        if (later <= earlier) continue;
+        // Asked after a reply that lets both in.
+        std::string after = context ? *context : kb.topics[later].context.value_or("");
+        if (!context_fits(context, after) || why_passed_over(kb, later, after, question)) continue;
+        std::optional<TopicChoice> chosen = choose_topic(kb, index, after, question, question);
+        if (!chosen || chosen->topic != earlier) continue;
+        // Meant for the later topic only if its phrase is found in the NOT.
+        std::optional<PhraseFound> meant = find_topic_phrase(kb.topics[later], question);
+        if (meant->position + meant->length <= words.size() + 1) continue;
+        TopicChoice would{later, *meant, ""};
+        std::string typed = in_small_letters(question);
+        warning(
+            out, phrase_line(loaded, earlier, phrase.number),
+            phrase_kind(phrase.number) + " " + quoted(phrase.text) + " of topic " +
+                topic_name(loaded, earlier) + " takes the negation " + quoted(typed) +
+                ", meant for " + taken_by(loaded, would, typed),
+            "put that topic first, or give it the phrase " + quoted(std::string(words) + " NOT"));
+        break;
+      }
     }
   }
 }
@@ -91,15 +193,15 @@ void check_catch_all(const LoadedKb& loaded, Findings& out) {
   for (int i = 0; i < kb.topic_count; ++i) {
     const Topic& topic = kb.topics[i];
     if (topic.context || !topic_has_responses(kb, i)) continue;
-    std::vector<std::string_view> phrases = findable_phrases(topic);
-    auto empty = std::find(phrases.begin(), phrases.end(), std::string_view());
-    if (empty == phrases.end()) continue;
-    warning(out, phrase_line(loaded, i, *empty),
-            "topic " + topic_name(loaded, i) +
-                " has the empty phrase, found in every question: it takes every question that "
-                "reaches it, and no no-match reply is ever given",
-            "give the phrase some text, or remove the line if it was not meant as a catch-all");
-    return;  // the topics after it are reported as never chosen
+    for (const NumberedPhrase& phrase : findable_numbered(topic)) {
+      if (!phrase.text.empty()) continue;
+      warning(out, phrase_line(loaded, i, phrase.number),
+              "topic " + topic_name(loaded, i) +
+                  " has the empty phrase, found in every question: it takes every question that "
+                  "reaches it, and no no-match reply is ever given",
+              "give the phrase some text, or remove the line if it was not meant as a catch-all");
+      return;  // the topics after it are reported as never chosen
+    }
   }
 }
 
@@ -107,8 +209,8 @@ bool has_catch_all(const KnowledgeBase& kb) {
   for (int i = 0; i < kb.topic_count; ++i) {
     const Topic& topic = kb.topics[i];
     if (topic.context || !topic_has_responses(kb, i)) continue;
-    std::vector<std::string_view> phrases = findable_phrases(topic);
-    if (std::find(phrases.begin(), phrases.end(), std::string_view()) != phrases.end()) return true;
+    for (const NumberedPhrase& phrase : findable_numbered(topic))
+      if (phrase.text.empty()) return true;
   }
   return false;
 }
@@ -136,6 +238,7 @@ std::vector<Diagnostic> shadowing_findings(const LoadedKb& loaded) {
   Findings out;
   check_unanswering_topics(loaded, out);
   check_shadowing(loaded, out);
+  check_taken_negations(loaded, out);
   check_catch_all(loaded, out);
   check_nomatch_replies(loaded, out);
   return out;

@@ -105,6 +105,17 @@ bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
          line.topic < loaded.kb.topic_count && !topic_has_responses(loaded.kb, line.topic);
 }
 
+const Slot& phrase_slot(const Topic& topic, int phrase) {
+  return phrase == kKeywordPhrase ? topic.keyword : topic.aliases[phrase];
+}
+
+std::string in_small_letters(std::string_view text) {
+  std::string small(text);
+  for (char& c : small)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return small;
+}
+
 std::string topic_at(const LoadedKb& loaded, int topic) {
   return "topic " + topic_name(loaded, topic) + " at line " +
          std::to_string(loaded.topics[topic].keyword_line);
@@ -118,22 +129,25 @@ int phrase_line(const LoadedKb& loaded, int topic, int phrase) {
   return loaded.topics[topic].keyword_line;
 }
 
+std::string phrase_ref(const LoadedKb& loaded, int topic, int phrase) {
+  const Slot& text = phrase_slot(loaded.kb.topics[topic], phrase);
+  if (phrase == kKeywordPhrase) return "its keyword " + quoted(text.value_or(""));
+  return "its alias " + quoted(text.value_or("")) + " (line " +
+         std::to_string(phrase_line(loaded, topic, phrase)) + ")";
+}
+
+std::string marked(std::string_view text, const PhraseFound& found) {
+  size_t at = std::min(found.position, text.size());
+  size_t length = std::min(found.length, text.size() - at);
+  return quoted(std::string(text.substr(0, at)) + "[" + std::string(text.substr(at, length)) + "]" +
+                std::string(text.substr(at + length)));
+}
+
 std::string taken_by(const LoadedKb& loaded, const TopicChoice& choice,
                      std::string_view question_text) {
-  const Topic& topic = loaded.kb.topics[choice.topic];
-  bool keyword = choice.found.phrase == kKeywordPhrase;
-  const Slot& phrase = keyword ? topic.keyword : topic.aliases[choice.found.phrase];
-  std::string text = topic_at(loaded, choice.topic) + " by its " +
-                     (keyword ? "keyword " : "alias ") + quoted(phrase.value_or(""));
-  if (!keyword)
-    text +=
-        " (line " + std::to_string(phrase_line(loaded, choice.topic, choice.found.phrase)) + ")";
-  size_t at = std::min(choice.found.position, question_text.size());
-  size_t length = std::min(choice.found.length, question_text.size() - at);
-  std::string marked = std::string(question_text.substr(0, at)) + "[" +
-                       std::string(question_text.substr(at, length)) + "]" +
-                       std::string(question_text.substr(at + length));
-  return text + ", found in " + quoted(marked);
+  return topic_at(loaded, choice.topic) + " by " +
+         phrase_ref(loaded, choice.topic, choice.found.phrase) + ", found in " +
+         marked(question_text, choice.found);
 }
 
 }  // namespace mirdlek

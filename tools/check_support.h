@@ -52,10 +52,20 @@ std::string counted_place(const LoadedKb& loaded, const KbLine& line);
 // no finding of their own.
 bool in_silent_topic(const LoadedKb& loaded, const KbLine& line);
 
+// The keyword, or the alias slot `phrase` names.
+const Slot& phrase_slot(const Topic& topic, int phrase);
+// The letters A to Z turned to a to z, for questions shown as typed.
+std::string in_small_letters(std::string_view text);
 // A topic for messages: topic "PRINTER" at line 8.
 std::string topic_at(const LoadedKb& loaded, int topic);
 // The line of the topic's keyword, or of the alias slot `phrase` names.
 int phrase_line(const LoadedKb& loaded, int topic, int phrase);
+// A phrase of a topic for messages: its keyword "PRINT", or its alias
+// "PRINTS" (line 10).
+std::string phrase_ref(const LoadedKb& loaded, int topic, int phrase);
+// The text with brackets round the place where a phrase was found, quoted:
+// "my [prints] are faint ".
+std::string marked(std::string_view text, const PhraseFound& found);
 // How the matcher took a question, for messages: topic "PRINTER" at line 8
 // by its alias "PRINTS" (line 10), found in "my [prints] are faint ", the
 // brackets round the place in the question where the phrase was found.

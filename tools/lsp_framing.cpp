@@ -71,8 +71,9 @@ bool MessageReader::fill() {
 }
 
 MessageReader::HeaderLine MessageReader::header_line(std::string& line) {
-  for (size_t searched = pos_;;) {
-    size_t end = buffer_.find('\n', searched);
+  // Counted from pos_, since a fill may drop the bytes before it.
+  for (size_t searched = 0;;) {
+    size_t end = buffer_.find('\n', pos_ + searched);
     if (end != std::string::npos && end - pos_ <= kMaxHeaderLine) {
       line.assign(buffer_, pos_, end - pos_);
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -80,7 +81,7 @@ MessageReader::HeaderLine MessageReader::header_line(std::string& line) {
       return HeaderLine::Read;
     }
     if (buffer_.size() - pos_ > kMaxHeaderLine) return HeaderLine::TooLong;
-    searched = buffer_.size();
+    searched = buffer_.size() - pos_;
     if (!fill()) return pos_ < buffer_.size() ? HeaderLine::CutShort : HeaderLine::End;
   }
 }

@@ -126,3 +126,41 @@ TEST(Framing, FramesContentWithItsLength) {
 
 }  // namespace
 }  // namespace mirdlek
+
+namespace mirdlek {
+namespace {
+
+// Gives each piece in one read of its own.
+class PiecesSource : public ByteSource {
+ public:
+  explicit PiecesSource(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  size_t read(char* buffer, size_t size) override {
+    if (next_ == pieces_.size()) return 0;
+    std::string& piece = pieces_[next_];
+    size_t n = std::min(size, piece.size());
+    std::memcpy(buffer, piece.data(), n);
+    piece.erase(0, n);
+    if (piece.empty()) ++next_;
+    return n;
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  size_t next_ = 0;
+};
+
+// Past the first 64 KiB the reader drops the bytes it has given out; a
+// header line that arrives in two reads after that is still found whole.
+TEST(Framing, ReadsOnAfterDroppingTheBytesItHasGivenOut) {
+  std::string large = frame_message(std::string(40000, 'x'));
+  PiecesSource source({large + large + "Content-Length: 3\r", "\n\r\n[1]"});
+  MessageReader reader(source);
+  EXPECT_EQ(reader.next().content.size(), 40000u);
+  EXPECT_EQ(reader.next().content.size(), 40000u);
+  FramedMessage last = reader.next();
+  EXPECT_EQ(last.content, "[1]") << last.problem;
+  EXPECT_EQ(reader.next().kind, FramedMessage::Kind::End);
+}
+
+}  // namespace
+}  // namespace mirdlek

@@ -1,5 +1,6 @@
 #include "lsp_server.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -268,6 +269,9 @@ int run_lsp_server(int in_fd, int out_fd, int hour) {
       bool waited_long = Clock::now() - *due_since >= kDiagnosticsLongestWait;
       if (waited_long || (!reader.has_buffered() && !input_within(in_fd, kDiagnosticsQuiet))) {
         server.publish_diagnostics();
+        // Checking takes several times the file's size for a moment; a
+        // server that lives as long as the editor gives it back.
+        malloc_trim(0);
         due_since.reset();
         continue;
       }

@@ -1,5 +1,4 @@
 #include "lsp_features.h"
-#include "numbering.h"
 
 #include <algorithm>
 #include <map>
@@ -11,6 +10,7 @@
 #include "display.h"
 #include "explain.h"
 #include "kb_navigation.h"
+#include "numbering.h"
 #include "sample_questions.h"
 
 namespace mirdlek::lsp {
@@ -20,6 +20,7 @@ namespace {
 // The protocol's numbers for what the answers hold.
 constexpr int kSeverityError = 1;
 constexpr int kSeverityWarning = 2;
+constexpr int kSeverityInformation = 3;
 constexpr int kSymbolNamespace = 3;
 constexpr int kSymbolFunction = 12;
 constexpr int kCompletionKeyword = 14;
@@ -39,6 +40,18 @@ json position_json(TextPosition position) {
 
 json location_json(const DocumentView& document, int file_line) {
   return {{"uri", document.uri}, {"range", range_json(document.lines.file_line_range(file_line))}};
+}
+
+int protocol_severity(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return kSeverityError;
+    case Severity::Warning:
+      return kSeverityWarning;
+    case Severity::Note:
+      return kSeverityInformation;
+  }
+  return kSeverityWarning;
 }
 
 std::string line_ref(int line) {
@@ -293,15 +306,29 @@ TextRange range_from_json(const json& range) {
 json diagnostics(const DocumentView& document, const std::vector<Diagnostic>& findings) {
   json out = json::array();
   for (const Diagnostic& finding : findings) {
-    json item = {
-        {"range", range_json(document.lines.file_line_range(finding.line))},
-        {"severity", finding.severity == Severity::Error ? kSeverityError : kSeverityWarning},
-        {"source", kSource},
-        {"message", finding.message}};
+    json related = json::array();
     if (!finding.hint.empty())
-      item["relatedInformation"] =
-          json::array({{{"location", location_json(document, finding.line)},
-                        {"message", "hint: " + finding.hint}}});
+      related.push_back({{"location", location_json(document, finding.line)},
+                         {"message", "hint: " + finding.hint}});
+    std::string message = finding.message;
+    if (finding.caused_by) {
+      // A consequence points at its cause, and the cause at each of them.
+      message = "follows from " + line_ref(finding.caused_by) + ": " + message;
+      for (const Diagnostic& cause : findings)
+        if (cause.line == finding.caused_by && !cause.caused_by)
+          related.push_back({{"location", location_json(document, cause.line)},
+                             {"message", "cause: " + cause.message}});
+    } else {
+      for (const Diagnostic& consequence : findings)
+        if (consequence.caused_by == finding.line)
+          related.push_back({{"location", location_json(document, consequence.line)},
+                             {"message", "brings: " + consequence.message}});
+    }
+    json item = {{"range", range_json(document.lines.file_line_range(finding.line))},
+                 {"severity", protocol_severity(finding.severity)},
+                 {"source", kSource},
+                 {"message", message}};
+    if (!related.empty()) item["relatedInformation"] = std::move(related);
     out.push_back(std::move(item));
   }
   return out;

@@ -31,7 +31,8 @@ TextPosition position_from_json(const json& position);
 TextRange range_from_json(const json& range);
 
 // check's findings, each on the text of its line, its hint as related
-// information.
+// information; a finding that follows from another one names its cause,
+// and the cause lists what follows from it.
 json diagnostics(const DocumentView& document, const std::vector<Diagnostic>& findings);
 // What the loader makes of the line under the position, and for a topic's
 // lines how the topic fits in; null past the file's lines.

@@ -1,57 +1,58 @@
 #include "check_tokens.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "check_support.h"
 #include "console/ascii.h"
 #include "display.h"
 #include "edit_distance.h"
+#include "knowledge/tokens.h"
 
 namespace mirdlek {
 
 namespace {
 
-struct TokenSpelling {
-  const char* word;       // in capitals, for the comparison
-  const char* spellings;  // the forms that are tokens
-};
+// A token's name between its asterisks, in capitals.
+std::string name_of(std::string_view token) {
+  return in_capitals(token.substr(1, token.size() - 2));
+}
 
-// Words that are tokens only in some letter cases. *LF*, *BYE* and *DELAY*
-// act in any case and so are missing here.
-constexpr TokenSpelling kTokenSpellings[] = {
-    {"KEYWORD", "*keyword*, *KEYWORD* or *Keyword*"},
-    {"ROS", "*ROS* or *ros*"},
-    {"REST", "*rest* or *REST*"},
-    {"TIME", "*TIME*"},
-    {"NEXT", "*next*"},
-    {"USER", "*USER* or *user*"},
-    {"LAST", "*LAST*"},
-    {"TIMEOFDAY", "*TIMEOFDAY* or *timeofday*"},
-};
+// The forms that are tokens for one name in capitals, for a token whose
+// letter case must be exact: "*keyword*, *KEYWORD* or *Keyword*".
+std::string spellings_of(const std::string& name) {
+  std::vector<std::string_view> forms;
+  for (const TokenInfo& token : kTokens)
+    if (token.letter_case == TokenCase::Exact && name_of(token.text) == name)
+      forms.push_back(token.text);
+  std::string text;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (i > 0) text += i + 1 == forms.size() ? " or " : ", ";
+    text += forms[i];
+  }
+  return text;
+}
 
-constexpr const char* kTokens[] = {"*keyword*", "*KEYWORD*", "*Keyword*",   "*ROS*",      "*ros*",
-                                   "*rest*",    "*REST*",    "*TIME*",      "*next*",     "*USER*",
-                                   "*user*",    "*LAST*",    "*TIMEOFDAY*", "*timeofday*"};
-
-const TokenSpelling* miscased_token(std::string_view candidate) {
-  if (std::find(std::begin(kTokens), std::end(kTokens), candidate) != std::end(kTokens))
-    return nullptr;
-  std::string word = in_capitals(candidate.substr(1, candidate.size() - 2));
-  for (const TokenSpelling& token : kTokenSpellings)
-    if (word == token.word) return &token;
-  return nullptr;
+// The forms that are tokens, when the word is a token's name in another
+// letter case; empty when it is a token as written or no token at all.
+// Tokens that act in any letter case are never miscased.
+std::string miscased_token(std::string_view candidate) {
+  for (const TokenInfo& token : kTokens)
+    if (token.text == candidate) return {};
+  std::string spellings = spellings_of(name_of(candidate));
+  return spellings;
 }
 
 // The token that a word between asterisks is a slip of the keys away from,
-// or null. A long token may be two edits away; a short one only by two
+// or none. A long token may be two edits away; a short one only by two
 // letters swapped, since *TEXT* or *ROSE* are as likely meant as written.
-const char* misspelt_token(std::string_view candidate) {
-  static constexpr const char* kAnyCase[] = {"*LF*", "*BYE*", "*DELAY*"};
-  std::string word = in_capitals(candidate.substr(1, candidate.size() - 2));
-  auto near = [&word](const char* token) {
-    std::string name = in_capitals(std::string_view(token).substr(1, std::strlen(token) - 2));
+std::optional<std::string_view> misspelt_token(std::string_view candidate) {
+  std::string word = name_of(candidate);
+  auto near = [&word](std::string_view token) {
+    std::string name = name_of(token);
     size_t distance = edit_distance(word, name);
     if (distance == 0) return false;
     if (name.size() >= 5) return distance <= 2;
@@ -61,15 +62,13 @@ const char* misspelt_token(std::string_view candidate) {
     return distance == 1 && sorted_word == sorted_name;
   };
   // Of the near tokens, the one closest in letter case too.
-  const char* best = nullptr;
+  std::optional<std::string_view> best;
   size_t best_distance = 0;
-  auto consider = [&](const char* token) {
-    if (!near(token)) return;
-    size_t distance = edit_distance(candidate, token);
-    if (!best || distance < best_distance) best = token, best_distance = distance;
-  };
-  for (const char* token : kTokens) consider(token);
-  for (const char* token : kAnyCase) consider(token);
+  for (const TokenInfo& token : kTokens) {
+    if (!near(token.text)) continue;
+    size_t distance = edit_distance(candidate, token.text);
+    if (!best || distance < best_distance) best = token.text, best_distance = distance;
+  }
   return best;
 }
 
@@ -90,13 +89,13 @@ std::vector<Diagnostic> token_findings(const LoadedKb& loaded) {
       while (close < text.size() && is_letter(text[close])) ++close;
       if (close == open + 1 || close >= text.size() || text[close] != '*') continue;
       std::string_view candidate = text.substr(open, close - open + 1);
-      if (const TokenSpelling* token = miscased_token(candidate))
+      if (std::string spellings = miscased_token(candidate); !spellings.empty())
         warning(out, line.line_number,
                 quoted(candidate) + " is not a token in this letter case and is shown as typed",
-                std::string("the token is written ") + token->spellings);
-      else if (const char* meant = misspelt_token(candidate))
+                "the token is written " + spellings);
+      else if (std::optional<std::string_view> meant = misspelt_token(candidate))
         warning(out, line.line_number, quoted(candidate) + " is not a token and is shown as typed",
-                std::string("did you mean ") + meant + "?");
+                "did you mean " + std::string(*meant) + "?");
       open = close - 1;  // the closing asterisk may open the next token
     }
   }

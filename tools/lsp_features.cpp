@@ -10,6 +10,7 @@
 #include "display.h"
 #include "explain.h"
 #include "kb_navigation.h"
+#include "knowledge/tokens.h"
 #include "numbering.h"
 #include "sample_questions.h"
 
@@ -169,28 +170,8 @@ std::string hover_text(const DocumentView& document, const KbLine& line) {
 // --- completion -------------------------------------------------------------
 
 struct TokenHelp {
-  const char* token;
-  const char* description;
-};
-
-constexpr TokenHelp kReplyTokens[] = {
-    {"*keyword*", "the phrase that matched, as the user typed it"},
-    {"*KEYWORD*", "the phrase that matched, in capitals (for the rest of the reply)"},
-    {"*Keyword*", "the phrase that matched, its first letter in capitals"},
-    {"*rest*", "the rest of the question after the phrase, with its blanks"},
-    {"*REST*", "the rest of the question after the phrase, with its blanks"},
-    {"*ROS*", "the rest of the sentence after the phrase"},
-    {"*ros*", "the rest of the sentence after the phrase"},
-    {"*next*", "the word that follows the phrase"},
-    {"*TIME*", "the time now, as 09:05"},
-    {"*USER*", "\"my friend\""},
-    {"*user*", "\"my friend\""},
-    {"*LAST*", "the previous reply, as it was given"},
-    {"*DELAY*", "a pause of one second while the reply is typed; not shown"},
-    {"*BYE*", "ends the conversation here; the rest of the reply is not shown"},
-    {"*LF*", "a line break, put in when the file is read"},
-    {"*TIMEOFDAY*", "MORNING, AFTERNOON or EVENING, by the hour at start-up"},
-    {"*timeofday*", "morning, afternoon or evening, by the hour at start-up"},
+  std::string_view token;
+  std::string_view description;
 };
 
 constexpr TokenHelp kAliasLine = {"*ALIAS* ", "one more trigger phrase for this topic"};
@@ -204,10 +185,10 @@ bool is_template_role(LineRole role) {
 }
 
 json completion_item(const TokenHelp& help, TextRange typed) {
-  std::string rest = std::string(help.token).substr(1);  // the asterisk is typed already
-  return {{"label", help.token},
+  std::string rest = std::string(help.token.substr(1));  // the asterisk is typed already
+  return {{"label", std::string(help.token)},
           {"kind", kCompletionKeyword},
-          {"detail", help.description},
+          {"detail", std::string(help.description)},
           {"filterText", rest},
           {"textEdit", {{"range", range_json(typed)}, {"newText", rest}}}};
 }
@@ -436,7 +417,12 @@ json completion(const DocumentView& document, TextPosition position) {
   TextRange typed{document.lines.position_of(word), document.lines.position_of(cursor)};
   size_t line_start = document.lines.file_line_offset(line->line_number);
   if (is_template_role(line->role)) {
-    for (const TokenHelp& help : kReplyTokens) items.push_back(completion_item(help, typed));
+    // The reply tokens first, then those that act as the reply is typed,
+    // then those put in as the file is read.
+    for (TokenPhase phase : {TokenPhase::Reply, TokenPhase::Typing, TokenPhase::Loading})
+      for (const TokenInfo& token : kTokens)
+        if (token.phase == phase)
+          items.push_back(completion_item({token.text, token.meaning}, typed));
   } else if ((line->role == LineRole::Attribute || line->role == LineRole::Alias) &&
              word - 1 == line_start) {
     items.push_back(completion_item(kAliasLine, typed));

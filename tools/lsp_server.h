@@ -16,7 +16,7 @@ namespace mirdlek {
 
 // How long the input must stay quiet after a change before its diagnostics
 // are made, and how long a stream of changes may put them off at most.
-constexpr std::chrono::milliseconds kDiagnosticsQuiet{10};
+constexpr std::chrono::milliseconds kDiagnosticsQuiet{5};
 constexpr std::chrono::milliseconds kDiagnosticsLongestWait{250};
 
 class LspServer {

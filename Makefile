@@ -23,7 +23,7 @@ CLANG_PKGS := $(BUILD_PKGS) clang
 PACKAGE_PKGS := $(RELEASE_PKGS) lintian file
 # The web page: emscripten builds it, python3 serves it, and the browser
 # tests drive Debian's chromium with node (playwright-core from npm).
-WEB_PKGS   := cmake make emscripten python3
+WEB_PKGS   := cmake make emscripten binaryen python3
 WEB_TEST_PKGS := $(WEB_PKGS) $(TEST_PKGS) chromium nodejs
 WEB_BUILD  ?= build/web-build
 WEB_OUT    ?= build/web

@@ -180,9 +180,10 @@ var mirdlekPage = (() => {
   keyField.addEventListener('keydown', (event) => {
     if (event.isComposing || event.keyCode === 229) return;
     const plain = !event.altKey && !event.metaKey;
-    if (event.ctrlKey && plain && (event.key === 'c' || event.key === 'C')) {
+    // Ctrl-C and Ctrl-\ end the run, as they do on the terminal.
+    if (event.ctrlKey && plain && ['c', 'C', '\\'].includes(event.key)) {
       event.preventDefault();
-      endRun('ctrl-c');
+      endRun(event.key === '\\' ? 'ctrl-\\' : 'ctrl-c');
       return;
     }
     if (event.ctrlKey || event.altKey || event.metaKey) return;
@@ -251,8 +252,9 @@ var mirdlekPage = (() => {
     await running;
     running = null;
     if (endedBy === 'restart') return;
-    say((endedBy === 'ctrl-c' ? 'The conversation was ended with Ctrl-C. '
-                              : 'The conversation has ended. ') +
+    say((endedBy.startsWith('ctrl-') ? 'The conversation was ended with ' +
+                                         (endedBy === 'ctrl-c' ? 'Ctrl-C. ' : 'Ctrl-\\. ')
+                                       : 'The conversation has ended. ') +
         'Press Restart to talk again, Save log to keep the transcript, or open another knowledge base.');
     document.body.dataset.run = 'ended';
   }

@@ -74,20 +74,22 @@ describe('the page', () => {
     assert.ok(!server.requests.some((name) => name.includes('secret')));
   });
 
-  test('ends the run at Ctrl-C in the middle of a reply and says so', async () => {
-    const page = await openPage(browser, server.url, { virtualClock: false });
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('EXPERT> HELP'));
-    await page.keyboard.press('Control+C');
-    await waitForEnd(page);
-    assert.match(await page.textContent('#status'), /ended with Ctrl-C/);
-    const screen = (await screenLines(page)).join('\n');
-    assert.ok(!screen.includes('Question?'), screen);
-    assert.ok(!screen.includes('what seems to be the trouble?'), screen);
-    // The greeting was logged whole before it was typed, and nothing after it.
-    const log = (await savedLog(page)).toString('latin1');
-    assert.match(log, /EXPERT> HELP DESK - (MORNING|AFTERNOON|EVENING) SHIFT\r\n.*trouble\?\r\n\r\n$/s);
-    await page.context().close();
-  });
+  for (const key of ['C', '\\']) {
+    test(`ends the run at Ctrl-${key} in the middle of a reply and says so`, async () => {
+      const page = await openPage(browser, server.url, { virtualClock: false });
+      await page.waitForFunction(() => document.getElementById('console').textContent.includes('EXPERT> HELP'));
+      await page.keyboard.press(`Control+${key === 'C' ? 'c' : key}`);
+      await waitForEnd(page);
+      assert.ok((await page.textContent('#status')).includes(`ended with Ctrl-${key}.`));
+      const screen = (await screenLines(page)).join('\n');
+      assert.ok(!screen.includes('Question?'), screen);
+      assert.ok(!screen.includes('what seems to be the trouble?'), screen);
+      // The greeting was logged whole before it was typed, and nothing after it.
+      const log = (await savedLog(page)).toString('latin1');
+      assert.match(log, /EXPERT> HELP DESK - (MORNING|AFTERNOON|EVENING) SHIFT\r\n.*trouble\?\r\n\r\n$/s);
+      await page.context().close();
+    });
+  }
 
   test('types composed and pasted text, a line end as Enter, and restarts with the log going on', async () => {
     const page = await openPage(browser, server.url, { query: '?kb=kettle.dat' });
@@ -103,6 +105,7 @@ describe('the page', () => {
     await page.evaluate(() => navigator.clipboard.writeText('the kettle\nbye\n'));
     await page.keyboard.press('Control+V');
     await waitForEnd(page);
+    assert.match(await page.textContent('#status'), /^The conversation has ended\. Press Restart/);
     await page.click('#restart');
     await page.waitForFunction(() => !document.body.dataset.run);
     await converseInPage(page, [['quit']]);
@@ -116,9 +119,10 @@ describe('the page', () => {
     await page.context().close();
   });
 
-  test('shows light grey on blue after the greeting, and needs no network after loading', async () => {
+  test('takes the keys, shows light grey on blue after the greeting, and needs no network after loading', async () => {
     const page = await openPage(browser, server.url);
     await waitForPrompt(page);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
     const loaded = server.requests.length;
     const shot = decodePng(await page.locator('#console').screenshot());
     const near = ([r, g, b], [R, G, B]) => Math.abs(r - R) + Math.abs(g - G) + Math.abs(b - B) < 24;

@@ -18,7 +18,7 @@ e2e_kb \
   '' \
   ';? where is my printer' \
   'PRINTER' \
-  '*ALIAS* "INK "' \
+  '*ALIAS* INK' \
   '2' \
   'Is the *keyword* switched on?' \
   'Have you checked the cable?' \

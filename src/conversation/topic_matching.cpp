@@ -1,7 +1,7 @@
 #include "conversation/topic_matching.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "console/ascii.h"
 
@@ -72,16 +72,38 @@ unsigned fingerprint_of(uint16_t entry) {
 // is its own piece, a longer one is represented by one of its trigrams.
 constexpr size_t kPieceLength = 3;
 
-// The trigram of the phrase that the fewest phrases hold, so that the
-// questions that reach it by its piece are as few as can be.
+// How many of a phrase's trigrams are weighed when its piece is chosen: all
+// of a phrase as long as a question, an even spread of a longer one, so
+// that the index of a file of long phrases is built as fast as of short ones.
+constexpr size_t kTrigramsWeighed = 72;
+
+// The places of the trigrams of a phrase that are weighed.
+template <typename Visit>
+void for_each_weighed_trigram(std::string_view phrase, Visit visit) {
+  if (phrase.size() < kPieceLength) return;
+  size_t places = phrase.size() - kPieceLength + 1;
+  size_t weighed = std::min(places, kTrigramsWeighed);
+  for (size_t j = 0; j < weighed; ++j) {
+    size_t at = weighed == places ? j : j * (places - 1) / (weighed - 1);
+    visit(phrase.substr(at, kPieceLength));
+  }
+}
+
+uint32_t trigram_key(std::string_view piece) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(piece[0])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(piece[1])) << 8 |
+         static_cast<unsigned char>(piece[2]);
+}
+
+// Of the trigrams weighed, the one that the fewest phrases hold, so that
+// the questions that reach the phrase by its piece are as few as can be.
 std::string_view rarest_piece(std::string_view phrase,
-                              const std::map<std::string_view, int>& holders) {
+                              const std::unordered_map<uint32_t, int>& holders) {
   if (phrase.size() < kPieceLength) return phrase;
   std::string_view rarest = phrase.substr(0, kPieceLength);
-  for (size_t i = 1; i + kPieceLength <= phrase.size(); ++i) {
-    std::string_view piece = phrase.substr(i, kPieceLength);
-    if (holders.at(piece) < holders.at(rarest)) rarest = piece;
-  }
+  for_each_weighed_trigram(phrase, [&](std::string_view piece) {
+    if (holders.at(trigram_key(piece)) < holders.at(trigram_key(rarest))) rarest = piece;
+  });
   return rarest;
 }
 
@@ -151,10 +173,10 @@ unsigned PhraseIndex::fingerprint_of_hash(uint32_t hash) {
 
 PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
   static_assert(kBuckets == 4096);
-  std::map<std::string_view, int> holders;
+  std::unordered_map<uint32_t, int> holders;
   for_each_loaded_phrase(kb, [&](int, int, std::string_view phrase) {
-    for (size_t i = 0; i + kPieceLength <= phrase.size(); ++i)
-      ++holders[phrase.substr(i, kPieceLength)];
+    for_each_weighed_trigram(phrase,
+                             [&](std::string_view piece) { ++holders[trigram_key(piece)]; });
   });
   std::vector<std::pair<uint16_t, uint16_t>> entries;  // bucket, entry
   for_each_loaded_phrase(kb, [&](int topic, int phrase, std::string_view text) {

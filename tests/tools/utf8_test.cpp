@@ -36,7 +36,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Sequence,
                                            SequenceCase{"\x80\x80",
                                                         0},  // a continuation byte first
                                            SequenceCase{"\xc0\xaf", 0},  // a lead byte never used
-                                           SequenceCase{"\xf5\x80\x80\x80", 0}));
+                                           SequenceCase{"\xf5\x80\x80\x80", 0},
+                      SequenceCase{"\xe0\x80\xaf", 0},       // overlong
+                      SequenceCase{"\xed\xa0\x80", 0},       // a surrogate
+                      SequenceCase{"\xf0\x80\x80\xaf", 0},  // overlong
+                      SequenceCase{"\xf4\x90\x80\x80", 0}));  // past U+10FFFF
+
+TEST(Utf8Sequence, DecodesToItsCodePoint) {
+  EXPECT_EQ(utf8_code_point("\xc3\xa9", 0), U'\u00e9');
+  EXPECT_EQ(utf8_code_point("x\xe2\x80\x99", 1), U'\u2019');
+  EXPECT_EQ(utf8_code_point("\xf0\x9f\x98\x80", 0), U'\U0001f600');
+}
 
 TEST(Utf8Sequence, IsMeasuredWhereItStarts) {
   std::string bytes = "caf\xc3\xa9";

@@ -174,7 +174,7 @@ LoadedKb load_kb_bytes(std::string bytes, int hour) {
   return loaded;
 }
 
-std::optional<LoadedKb> load_kb_file(const std::string& path, int hour, std::string& error) {
+std::optional<std::string> read_text_file(const std::string& path, std::string& error) {
   // A FIFO that nobody writes to opens at once, and is then refused with
   // everything else that is not a regular file.
   OpenedFile file = open_without_blocking(path, O_RDONLY | O_CLOEXEC);
@@ -209,7 +209,13 @@ std::optional<LoadedKb> load_kb_file(const std::string& path, int hour, std::str
     }
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  return load_kb_bytes(std::move(bytes), hour);
+  return bytes;
+}
+
+std::optional<LoadedKb> load_kb_file(const std::string& path, int hour, std::string& error) {
+  std::optional<std::string> bytes = read_text_file(path, error);
+  if (!bytes) return std::nullopt;
+  return load_kb_bytes(std::move(*bytes), hour);
 }
 
 std::string topic_name(const LoadedKb& loaded, int topic) {

@@ -90,6 +90,10 @@ LoadedKb load_kb_bytes(std::string bytes, int hour);
 // kLargestKbFile. It is opened without blocking, so a FIFO with no writer is
 // refused at once.
 std::optional<LoadedKb> load_kb_file(const std::string& path, int hour, std::string& error);
+// Reads a regular file of the authors' (a knowledge base, or a file of
+// conversation tests) whole, opened without blocking and held to the
+// largest knowledge base's size; nullopt with `error` set when it cannot.
+std::optional<std::string> read_text_file(const std::string& path, std::string& error);
 
 // The keyword of a topic for messages, or "(no keyword)" past the table.
 std::string topic_name(const LoadedKb& loaded, int topic);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check.h"
+#include "conversation_tests.h"
 #include "display.h"
 #include "explain.h"
 #include "graph.h"
@@ -46,6 +47,12 @@ constexpr const char* kUsage =
     "           --why-all  say why each earlier topic was passed over\n"
     "           --screen   show each reply as it stands on the screen once typed\n"
     "           --log   print the entries the run would append to mirdlek.log instead\n"
+    "  test TESTS  run the conversations written in TESTS through the program's own\n"
+    "           engine and report the first turn of each that differs from what the\n"
+    "           file expects; exit status 1 when one does. In TESTS, a line \"> question\"\n"
+    "           is typed; the lines after it say what must answer it: \"topic KEYWORD\",\n"
+    "           \"topic line N\", \"reply START\", \"no-match\" or \"end\". An empty line\n"
+    "           ends a conversation; \";\" starts a comment.\n"
     "  graph    print the conversation flow as Graphviz DOT\n"
     "           --svg   render it with dot (Graphviz) to SVG\n"
     "  keys     show the bytes each key sends and the key codes the program reads\n"
@@ -64,6 +71,7 @@ constexpr char kVersionLine[] = "mirdlek-kb " MIRDLEK_VERSION "\n";
 struct Arguments {
   std::string command;
   std::string file = "mirdlek.dat";
+  std::string tests;  // test: the file of conversations
   bool why = false;
   bool why_all = false;
   bool screen = false;
@@ -112,6 +120,8 @@ std::string parse_arguments(const std::vector<std::string>& args, Arguments& par
       return "unknown option " + arg;
     } else if (parsed.command.empty()) {
       parsed.command = arg;
+    } else if (parsed.command == "test" && parsed.tests.empty()) {
+      parsed.tests = arg;
     } else if (!have_file) {
       parsed.file = arg;
       have_file = true;
@@ -120,6 +130,7 @@ std::string parse_arguments(const std::vector<std::string>& args, Arguments& par
     }
   }
   if (parsed.command.empty()) return "no command given";
+  if (parsed.command == "test" && parsed.tests.empty()) return "test needs a file of conversations";
   if ((parsed.why || parsed.why_all || parsed.screen || parsed.log) && parsed.command != "trace")
     return "--why, --why-all, --screen and --log are for trace";
   if (parsed.svg && parsed.command != "graph") return "--svg is for graph";
@@ -145,6 +156,22 @@ int run_check(const Arguments& args, const LoadedKb& loaded) {
     std::cout << mirdlek::format_diagnostic(args.file, finding) << "\n";
   std::cout << mirdlek::format_summary(args.file, report) << "\n";
   return mirdlek::has_faults(report) ? 1 : 0;
+}
+
+int run_tests(const Arguments& args, const LoadedKb& loaded, const mirdlek::LocalTime& start) {
+  std::string error;
+  std::optional<std::string> text = mirdlek::read_text_file(args.tests, error);
+  if (!text) {
+    std::cerr << "mirdlek-kb: " << error << "\n";
+    return 2;
+  }
+  mirdlek::ConversationTests tests = mirdlek::parse_conversation_tests(*text);
+  for (const std::string& problem : tests.errors)
+    std::cerr << "mirdlek-kb: " << mirdlek::escape_text(args.tests) << ":" << problem << "\n";
+  if (!tests.errors.empty()) return 2;
+  mirdlek::TestRun run = mirdlek::run_conversation_tests(loaded, tests, args.tests, start);
+  std::cout << run.report;
+  return run.passed == run.conversations ? 0 : 1;
 }
 
 int render_svg(const std::string& dot) {
@@ -178,6 +205,7 @@ int run_command(const Arguments& args) {
     return 2;
   }
   if (args.command == "check") return run_check(args, *loaded);
+  if (args.command == "test") return run_tests(args, *loaded, start);
   if (args.command == "explain") {
     mirdlek::explain_kb(*loaded, std::cout);
     return 0;
@@ -206,8 +234,8 @@ int run_command(const Arguments& args) {
 }
 
 bool is_command(const std::string& name) {
-  return name == "check" || name == "explain" || name == "trace" || name == "graph" ||
-         name == "keys" || name == "lsp";
+  return name == "check" || name == "test" || name == "explain" || name == "trace" ||
+         name == "graph" || name == "keys" || name == "lsp";
 }
 
 int run_keys() {

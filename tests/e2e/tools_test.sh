@@ -134,6 +134,18 @@ grep -q '^lower\.dat:4: error: keyword "printer" holds small letters' check.out 
 tail -1 check.out | grep -qxE 'lower\.dat: 1 topic; 0 sample questions asked, 0 passed; 1 error, [0-9]+ warnings?, 0 notes' ||
   e2e_fail "unexpected summary: $(cat check.out)"
 
+# test: conversations that hold pass with status 0; one that differs is
+# reported at its line with status 1.
+printf '> where is my printer\ntopic PRINTER\n> yes\nreply Then print a test page\n' >chain.txt
+"$MIRDLEK_KB" test chain.txt >test.out || e2e_fail "test failed: $(cat test.out)"
+grep -qx 'chain.txt: 1 conversation, 1 passed, 0 failed' test.out || e2e_fail "test printed: $(cat test.out)"
+printf '> where is my printer\ntopic INSTALL\n' >wrong.txt
+status=0
+"$MIRDLEK_KB" test wrong.txt >test.out || status=$?
+[[ $status == 1 ]] || e2e_fail "test exit status $status, expected 1"
+grep -q '^wrong\.txt:1: turn 1 of the conversation at line 1 differs$' test.out ||
+  e2e_fail "unexpected test output: $(cat test.out)"
+
 # explain reads the sample question as such; graph prints DOT.
 "$MIRDLEK_KB" explain | grep -q '^ 8: sample question of topic 1 *| ;? where is my printer$' ||
   e2e_fail "explain: $("$MIRDLEK_KB" explain | head -12)"

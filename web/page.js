@@ -230,8 +230,8 @@ var mirdlekPage = (() => {
   }
 
   function putKnowledgeBase() {
-    if (FS.analyzePath(kKnowledgeBase).exists) FS.unlink(kKnowledgeBase);
-    if (kbBytes) FS.writeFile(kKnowledgeBase, kbBytes);
+    pageFiles.remove(kKnowledgeBase);
+    if (kbBytes) pageFiles.put(kKnowledgeBase, kbBytes);
   }
 
   // Ends the run in progress, if any, and starts a new one on the current
@@ -322,11 +322,12 @@ var mirdlekPage = (() => {
   // The log as the program wrote it, byte for byte.
   $('save-log').addEventListener('click', () => {
     keyField.focus();
-    if (!FS.analyzePath(kLog).exists) {
+    const log = pageFiles.get(kLog);
+    if (!log) {
       say('There is no log yet: the conversation has not started.');
       return;
     }
-    const blob = new Blob([FS.readFile(kLog)], { type: 'application/octet-stream' });
+    const blob = new Blob([log], { type: 'application/octet-stream' });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = kLog;

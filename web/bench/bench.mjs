@@ -101,9 +101,8 @@ try {
   // Size: every file the page needs, gzipped at the best level.
   let gzipped = 0;
   for (const name of readdirSync(webOut)) gzipped += gzipSync(readFileSync(path.join(webOut, name)), { level: 9 }).length;
-  // A kilobyte here is 1024 bytes.
-  figure('All files together, gzipped', `${(gzipped / 1024).toFixed(1)} KB (${gzipped} bytes)`, '<= 100 KB',
-         gzipped <= 100 * 1024);
+  figure('All files together, gzipped', `${(gzipped / 1000).toFixed(1)} kB (${gzipped} bytes)`, '<= 100 kB',
+         gzipped <= 100000);
 
   // First screen: from navigation start to the frame after the banner was drawn.
   const firstScreens = [];
@@ -155,7 +154,7 @@ try {
     await typeAll(page);
     await waitForEnd(page, 60000);
     waits = (await page.evaluate(() => globalThis.mirdlekPage.now().getTime())) - testStart;
-    const log = Buffer.from(await page.evaluate(() => [...Module.FS.readFile('mirdlek.log')])).toString('latin1');
+    const log = Buffer.from(await page.evaluate(() => [...pageFiles.get('mirdlek.log')])).toString('latin1');
     typedCharacters = [...log.matchAll(/^EXPERT> (.*?)\r\n\r\n(?=EXPERT> |Question> |$)/gms)]
       .map((match) => match[1].replace(/\*DELAY\*/gi, '').length).reduce((a, b) => a + b, 0);
     await page.context().close();

@@ -4,6 +4,7 @@
 #include "check_contexts.h"
 #include "check_counts.h"
 #include "check_encoding.h"
+#include "check_lengths.h"
 #include "check_phrases.h"
 #include "check_records.h"
 #include "check_shadowing.h"
@@ -39,6 +40,7 @@ CheckReport check_report(const LoadedKb& loaded) {
   take(record_findings(loaded));
   take(phrase_findings(loaded));
   take(token_findings(loaded));
+  take(length_findings(loaded));
   take(shadowing_findings(loaded));
   take(context_findings(loaded));
   SampleQuestionRun samples = run_sample_questions(loaded);

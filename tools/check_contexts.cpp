@@ -8,6 +8,7 @@
 #include "conversation/state.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
+#include "kb_navigation.h"
 
 namespace mirdlek {
 
@@ -52,6 +53,42 @@ bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& te
                      [&](std::string_view t) { return context_fits(context, t); });
 }
 
+namespace {
+
+// Whether the reply goes on past the context with a mark that ends a
+// clause, or ends there: the context is then that reply's whole opening.
+bool ends_a_clause(std::string_view reply, std::string_view context) {
+  return reply.size() <= context.size() ||
+         std::string_view(".,;:!?").find(reply[context.size()]) != std::string_view::npos;
+}
+
+// The advice is to copy the start of one reply; a context that begins
+// replies with different texts lets its topic in after each. A context
+// that is the whole opening clause of each reply it fits is shared on
+// purpose.
+void check_context_fits_several(const LoadedKb& loaded, int topic, Findings& out) {
+  const std::string& context = *loaded.kb.topics[topic].context;
+  std::vector<std::string_view> texts;
+  std::string lines;
+  bool shared_opening = true;
+  for (const KbLine* reply : replies_fitting(loaded, topic)) {
+    const std::string* text = reply_template(loaded, *reply);
+    if (!text) continue;
+    if (std::find(texts.begin(), texts.end(), *text) == texts.end()) texts.push_back(*text);
+    shared_opening = shared_opening && ends_a_clause(*text, context);
+    lines += (lines.empty() ? "" : ", ") + std::to_string(reply->line_number);
+  }
+  if (texts.size() < 2 || shared_opening) return;
+  out.push_back(Diagnostic{loaded.topics[topic].context_line, Severity::Note,
+                           "context " + quoted(context) + " of topic " + topic_name(loaded, topic) +
+                               " fits " + std::to_string(texts.size()) +
+                               " different replies, so the topic is eligible after each: lines " +
+                               lines,
+                           "if it is meant to follow one of them, copy more of that reply"});
+}
+
+}  // namespace
+
 std::vector<Diagnostic> context_findings(const LoadedKb& loaded) {
   Findings out;
   std::vector<std::string_view> templates = reply_templates(loaded.kb);
@@ -62,6 +99,7 @@ std::vector<Diagnostic> context_findings(const LoadedKb& loaded) {
               "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +
                   " is one character long: nothing of it is compared, so it fits every reply",
               "copy the first words of the reply the topic should follow, and one character more");
+    if (context && context->size() > 1) check_context_fits_several(loaded, i, out);
     if (!context || begins_a_reply(context, templates)) continue;
     error(out, loaded.topics[i].context_line,
           "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +

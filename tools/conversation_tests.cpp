@@ -38,7 +38,11 @@ class TurnRecorder : public ConversationObserver {
  public:
   std::vector<TurnRecord> turns;
 
-  void on_line(std::string_view line) override { turns.push_back(TurnRecord{std::string(line)}); }
+  void on_line(std::string_view line) override {
+    TurnRecord turn;
+    turn.line = line;
+    turns.push_back(std::move(turn));
+  }
   void on_farewell_word() override {
     if (!turns.empty()) turns.back().farewell = true;
   }

@@ -305,6 +305,9 @@ json diagnostics(const DocumentView& document, const std::vector<Diagnostic>& fi
           related.push_back({{"location", location_json(document, consequence.line)},
                              {"message", "brings: " + consequence.message}});
     }
+    // The hint also stands on a line of its own under the message: editors
+    // show a message in full, while many never show related information.
+    if (!finding.hint.empty()) message += "\nhint: " + finding.hint;
     json item = {{"range", range_json(document.lines.file_line_range(finding.line))},
                  {"severity", protocol_severity(finding.severity)},
                  {"source", kSource},

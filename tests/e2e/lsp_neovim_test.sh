@@ -50,8 +50,9 @@ local function findings()
   local items = vim.diagnostic.get(0)
   table.sort(items, function(a, b) return a.lnum < b.lnum end)
   for _, d in ipairs(items) do
+    -- A message's lines (the finding, then its hint) joined by " / ".
     say(string.format('line %d col %d-%d severity %d: %s', d.lnum + 1, d.col, d.end_col,
-      d.severity, d.message))
+      d.severity, (d.message:gsub('\n', ' / '))))
   end
 end
 local function syntax_at(line, col)
@@ -91,8 +92,8 @@ nvim_pid=
 expected="filetype mirdlek, encoding cp437
 syntax: mirdlekComment mirdlekNoMatch mirdlekCount mirdlekSample mirdlekAliasMark mirdlekAlias mirdlekToken
 opened: true
-line 13 col 0-23 severity 1: sample question \"my printer is broken\" is taken by no topic, not by topic \"printer\" at line 14
-line 14 col 0-7 severity 1: keyword \"printer\" holds small letters and is never found
+line 13 col 0-23 severity 1: sample question \"my printer is broken\" is taken by no topic, not by topic \"printer\" at line 14 / hint: this topic: no phrase found in the question
+line 14 col 0-7 severity 1: keyword \"printer\" holds small letters and is never found / hint: questions are matched in capitals; write \"PRINTER\"
 hover: line 14: keyword of topic 2
 mended: true"
 actual=$(cat "$dir/result.txt" 2>/dev/null)

@@ -21,7 +21,7 @@ TEST(LspDiagnostics, GroupCascadesUnderTheirCause) {
   };
   json expected = json::parse(R"([
     {"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 1}},
-     "severity": 1, "source": "mirdlek-kb", "message": "the cause",
+     "severity": 1, "source": "mirdlek-kb", "message": "the cause\nhint: mend it",
      "relatedInformation": [
        {"location": {"uri": "file:///a.dat", "range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 1}}},
         "message": "hint: mend it"},

@@ -139,10 +139,12 @@ var mirdlekPage = (() => {
       resolve(kEnd);
     }
     if (sleeper) {
-      const { cancel, resolve } = sleeper;
+      // Not destructured: the build's minifier drops a destructuring
+      // declaration here and leaves its names undefined.
+      const waiting = sleeper;
       sleeper = null;
-      cancel();
-      resolve(1);
+      waiting.cancel();
+      waiting.resolve(1);
     }
   }
 

@@ -87,6 +87,7 @@ describe('the page', () => {
       // The greeting was logged whole before it was typed, and nothing after it.
       const log = (await savedLog(page)).toString('latin1');
       assert.match(log, /EXPERT> HELP DESK - (MORNING|AFTERNOON|EVENING) SHIFT\r\n.*trouble\?\r\n\r\n$/s);
+      assert.deepEqual(page.errors, []);
       await page.context().close();
     });
   }

@@ -47,6 +47,9 @@ export async function openPage(browser, url, { virtualClock = true, query = '' }
   const context = await browser.newContext({ timezoneId: 'UTC', acceptDownloads: true,
                                              viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
+  // Every script error the page raises, for the tests to find none.
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
   if (virtualClock)
     await page.addInitScript((start) => { globalThis.mirdlekTestClock = { start }; }, testStart);
   await page.goto(url + query);

@@ -138,6 +138,12 @@ describe('the page', () => {
     const all = shot.width * shot.height;
     assert.ok(blue > 0.7 * all, `blue ${blue} of ${all}`);
     assert.ok(grey > 0.002 * all, `light grey ${grey} of ${all}`);
+    // The 25 rows fill the console from its top edge to its bottom edge.
+    for (const y of [2, shot.height - 4]) {
+      let edge = 0;
+      for (let x = 0; x < shot.width; ++x) if (near(shot.rgb(x, y), [0, 0, 0xaa])) ++edge;
+      assert.ok(edge > 0.95 * shot.width, `pixel row ${y}: blue ${edge} of ${shot.width}`);
+    }
 
     await converseInPage(page, [['my printer will not print'], ['bye']]);
     await page.click('#restart');

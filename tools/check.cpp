@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include "check_bytes.h"
+#include "check_causes.h"
 #include "check_contexts.h"
 #include "check_counts.h"
 #include "check_encoding.h"
@@ -26,9 +27,8 @@ int count_of(const CheckReport& report, Severity severity) {
   return n;
 }
 
-}  // namespace
-
-CheckReport check_report(const LoadedKb& loaded) {
+// Every family's findings, and how the sample questions fared.
+CheckReport findings_of(const LoadedKb& loaded) {
   CheckReport report;
   std::vector<Diagnostic>& out = report.findings;
   auto take = [&out](std::vector<Diagnostic> findings) {
@@ -49,6 +49,16 @@ CheckReport check_report(const LoadedKb& loaded) {
   report.topics = loaded.kb.topic_count;
   report.samples_asked = samples.asked;
   report.samples_passed = samples.passed;
+  return report;
+}
+
+}  // namespace
+
+CheckReport check_report(const LoadedKb& loaded) {
+  CheckReport report = findings_of(loaded);
+  report.findings = group_by_cause(loaded, std::move(report.findings), [](const LoadedKb& mended) {
+    return findings_of(mended).findings;
+  });
   return report;
 }
 

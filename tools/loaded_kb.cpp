@@ -163,6 +163,7 @@ void for_each_unread_line(const LoadedKb& loaded, const std::function<void(const
 LoadedKb load_kb_bytes(std::string bytes, int hour) {
   LoadedKb loaded;
   loaded.bytes = std::move(bytes);
+  loaded.hour = hour;
   create_topic_table(loaded.kb);
   if (loaded.bytes.empty()) return loaded;
   loaded.lines.reserve(count_loaded_lines(loaded.bytes, hour));

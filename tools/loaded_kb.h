@@ -62,6 +62,7 @@ struct LoadedKb {
   LoadedKb& operator=(const LoadedKb&) = delete;
 
   std::string bytes;          // the file exactly as read
+  int hour = 0;               // the start-up hour the load-time tokens were expanded for
   KnowledgeBase kb;           // the tables the loader filled
   std::vector<KbLine> lines;  // every line the loader read, in order
   // The lines after the 800th complete topic, which the loader never reads;

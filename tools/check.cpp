@@ -27,38 +27,43 @@ int count_of(const CheckReport& report, Severity severity) {
   return n;
 }
 
-// Every family's findings, and how the sample questions fared.
-CheckReport findings_of(const LoadedKb& loaded) {
-  CheckReport report;
-  std::vector<Diagnostic>& out = report.findings;
-  auto take = [&out](std::vector<Diagnostic> findings) {
-    for (Diagnostic& finding : findings) out.push_back(std::move(finding));
-  };
-  take(encoding_findings(loaded));
-  take(byte_findings(loaded));
-  take(count_findings(loaded));
-  take(record_findings(loaded));
-  take(phrase_findings(loaded));
-  take(token_findings(loaded));
-  take(length_findings(loaded));
-  take(shadowing_findings(loaded));
-  take(context_findings(loaded));
-  SampleQuestionRun samples = run_sample_questions(loaded);
-  take(std::move(samples.findings));
-  sort_by_line(out);
-  report.topics = loaded.kb.topic_count;
-  report.samples_asked = samples.asked;
-  report.samples_passed = samples.passed;
-  return report;
+using Findings = std::vector<Diagnostic>;
+
+void take(Findings& out, Findings findings) {
+  for (Diagnostic& finding : findings) out.push_back(std::move(finding));
+}
+
+// The findings that a shift of the file out of step brings: those of the
+// lines' roles and of what they hold. Checked again on each mended copy, so
+// kept to what is cheap to find.
+Findings structural_findings(const LoadedKb& loaded) {
+  Findings out;
+  take(out, encoding_findings(loaded));
+  take(out, byte_findings(loaded));
+  take(out, count_findings(loaded));
+  take(out, record_findings(loaded));
+  take(out, phrase_findings(loaded));
+  take(out, unanswering_findings(loaded));
+  take(out, unreachable_context_findings(loaded));
+  return out;
 }
 
 }  // namespace
 
 CheckReport check_report(const LoadedKb& loaded) {
-  CheckReport report = findings_of(loaded);
-  report.findings = group_by_cause(loaded, std::move(report.findings), [](const LoadedKb& mended) {
-    return findings_of(mended).findings;
-  });
+  CheckReport report;
+  Findings& out = report.findings;
+  take(out, group_by_cause(loaded, structural_findings(loaded), structural_findings));
+  take(out, token_findings(loaded));
+  take(out, length_findings(loaded));
+  take(out, shadowing_findings(loaded));
+  take(out, context_findings(loaded));
+  SampleQuestionRun samples = run_sample_questions(loaded);
+  take(out, std::move(samples.findings));
+  sort_by_line(out);
+  report.topics = loaded.kb.topic_count;
+  report.samples_asked = samples.asked;
+  report.samples_passed = samples.passed;
   return report;
 }
 

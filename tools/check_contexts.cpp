@@ -66,14 +66,25 @@ bool ends_a_clause(std::string_view reply, std::string_view context) {
 // replies with different texts lets its topic in after each. A context
 // that is the whole opening clause of each reply it fits is shared on
 // purpose.
-void check_context_fits_several(const LoadedKb& loaded, int topic, Findings& out) {
-  const std::string& context = *loaded.kb.topics[topic].context;
+using Replies = std::vector<std::pair<const KbLine*, const std::string*>>;
+
+// The lines whose text is given as a reply, each with that text.
+Replies replies_of(const LoadedKb& loaded) {
+  Replies replies;
+  for (const KbLine& line : loaded.lines)
+    if (const std::string* text = reply_template(loaded, line)) replies.emplace_back(&line, text);
+  return replies;
+}
+
+void check_context_fits_several(const LoadedKb& loaded, const Replies& replies, int topic,
+                                Findings& out) {
+  const Slot& slot = loaded.kb.topics[topic].context;
+  const std::string& context = *slot;
   std::vector<std::string_view> texts;
   std::string lines;
   bool shared_opening = true;
-  for (const KbLine* reply : replies_fitting(loaded, topic)) {
-    const std::string* text = reply_template(loaded, *reply);
-    if (!text) continue;
+  for (auto [reply, text] : replies) {
+    if (!context_fits(slot, *text)) continue;
     if (std::find(texts.begin(), texts.end(), *text) == texts.end()) texts.push_back(*text);
     shared_opening = shared_opening && ends_a_clause(*text, context);
     lines += (lines.empty() ? "" : ", ") + std::to_string(reply->line_number);
@@ -91,7 +102,7 @@ void check_context_fits_several(const LoadedKb& loaded, int topic, Findings& out
 
 std::vector<Diagnostic> context_findings(const LoadedKb& loaded) {
   Findings out;
-  std::vector<std::string_view> templates = reply_templates(loaded.kb);
+  Replies replies = replies_of(loaded);
   for (int i = 0; i < loaded.kb.topic_count; ++i) {
     const Slot& context = loaded.kb.topics[i].context;
     if (context && context->size() == 1 && !looks_like_count(*context))
@@ -99,7 +110,16 @@ std::vector<Diagnostic> context_findings(const LoadedKb& loaded) {
               "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +
                   " is one character long: nothing of it is compared, so it fits every reply",
               "copy the first words of the reply the topic should follow, and one character more");
-    if (context && context->size() > 1) check_context_fits_several(loaded, i, out);
+    if (context && context->size() > 1) check_context_fits_several(loaded, replies, i, out);
+  }
+  return out;
+}
+
+std::vector<Diagnostic> unreachable_context_findings(const LoadedKb& loaded) {
+  Findings out;
+  std::vector<std::string_view> templates = reply_templates(loaded.kb);
+  for (int i = 0; i < loaded.kb.topic_count; ++i) {
+    const Slot& context = loaded.kb.topics[i].context;
     if (!context || begins_a_reply(context, templates)) continue;
     error(out, loaded.topics[i].context_line,
           "context " + quoted(*context) + " of topic " + topic_name(loaded, i) +

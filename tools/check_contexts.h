@@ -17,6 +17,9 @@ std::vector<std::string_view> reply_templates(const KnowledgeBase& kb);
 // Whether a topic with this context becomes eligible after one of them.
 bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& templates);
 
+// A one-character context, and one that fits several different replies.
 std::vector<Diagnostic> context_findings(const LoadedKb& loaded);
+// A context that no reply begins.
+std::vector<Diagnostic> unreachable_context_findings(const LoadedKb& loaded);
 
 }  // namespace mirdlek

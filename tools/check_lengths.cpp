@@ -8,6 +8,7 @@
 #include "check_support.h"
 #include "conversation/state.h"
 #include "kb_navigation.h"
+#include "knowledge/tokens.h"
 #include "reply/expand.h"
 
 namespace mirdlek {
@@ -99,6 +100,11 @@ std::vector<Diagnostic> length_findings(const LoadedKb& loaded) {
   for (const KbLine& line : loaded.lines) {
     const std::string* text = reply_template(loaded, line);
     if (!text) continue;
+    // Without a reply token the text is given as it stands.
+    bool has_token = std::any_of(kTokens.begin(), kTokens.end(), [&](const TokenInfo& token) {
+      return token.phase == TokenPhase::Reply && text->find(token.text) != std::string::npos;
+    });
+    if (!has_token && text->size() <= kReplyRoom) continue;
     Bounds length;
     if (line.role == LineRole::Greeting) {
       // Given before any question: nothing for the tokens to take in.

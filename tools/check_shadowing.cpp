@@ -83,10 +83,13 @@ void check_unanswering_topics(const LoadedKb& loaded, Findings& out) {
 // later one is and finds one of its own phrases inside `phrase`: every
 // question that holds the phrase holds that one too, and goes there.
 std::optional<std::pair<int, PhraseFound>> taken_earlier(const LoadedKb& loaded,
+                                                         const PhraseIndex& index,
                                                          Eligibility& eligible, int later,
                                                          std::string_view phrase) {
   const KnowledgeBase& kb = loaded.kb;
-  for (int earlier = 0; earlier < later; ++earlier) {
+  // Only the topics with a phrase that occurs in this one can take it.
+  for (int earlier : index.candidates(kb, phrase)) {
+    if (earlier >= later) break;
     if (!topic_has_responses(kb, earlier)) continue;
     std::optional<PhraseFound> found = find_topic_phrase(kb.topics[earlier], phrase);
     if (!found || never_found(*phrase_slot(kb.topics[earlier], found->phrase))) continue;
@@ -98,13 +101,14 @@ std::optional<std::pair<int, PhraseFound>> taken_earlier(const LoadedKb& loaded,
 void check_shadowing(const LoadedKb& loaded, Findings& out) {
   const KnowledgeBase& kb = loaded.kb;
   Eligibility eligible(kb);
+  const PhraseIndex index(kb);
   for (int later = 0; later < kb.topic_count; ++later) {
     if (!topic_has_responses(kb, later)) continue;
     std::vector<NumberedPhrase> phrases = findable_numbered(kb.topics[later]);
     if (phrases.empty()) continue;
     std::vector<std::optional<std::pair<int, PhraseFound>>> taken;
     for (const NumberedPhrase& phrase : phrases)
-      taken.push_back(taken_earlier(loaded, eligible, later, phrase.text));
+      taken.push_back(taken_earlier(loaded, index, eligible, later, phrase.text));
     // One earlier topic that takes every phrase shadows the whole topic.
     bool all_taken = std::all_of(taken.begin(), taken.end(), [&](const auto& t) {
       return t && t->first == taken.front()->first;
@@ -234,13 +238,18 @@ void check_nomatch_replies(const LoadedKb& loaded, Findings& out) {
 
 }  // namespace
 
-std::vector<Diagnostic> shadowing_findings(const LoadedKb& loaded) {
+std::vector<Diagnostic> unanswering_findings(const LoadedKb& loaded) {
   Findings out;
   check_unanswering_topics(loaded, out);
+  check_nomatch_replies(loaded, out);
+  return out;
+}
+
+std::vector<Diagnostic> shadowing_findings(const LoadedKb& loaded) {
+  Findings out;
   check_shadowing(loaded, out);
   check_taken_negations(loaded, out);
   check_catch_all(loaded, out);
-  check_nomatch_replies(loaded, out);
   return out;
 }
 

@@ -11,5 +11,7 @@
 namespace mirdlek {
 
 std::vector<Diagnostic> shadowing_findings(const LoadedKb& loaded);
+// A topic without any response text, and no no-match reply at all.
+std::vector<Diagnostic> unanswering_findings(const LoadedKb& loaded);
 
 }  // namespace mirdlek

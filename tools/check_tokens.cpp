@@ -53,9 +53,14 @@ std::string spellings_of(std::string_view name) {
 }
 
 bool is_token_name(std::string_view word) {
-  std::string name = in_capitals(word);
-  return std::any_of(kTokens.begin(), kTokens.end(),
-                     [&](const TokenInfo& token) { return name_of(token) == name; });
+  // Asked of every word of every reply: the names are made once.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const TokenInfo& token : kTokens) all.push_back(name_of(token));
+    return all;
+  }();
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& name) { return equal_folding_case(word, name); });
 }
 
 // Words that authors write for the user's name, which no token gives.
@@ -167,6 +172,17 @@ void check_token_spelling(const KbLine& line, Findings& out) {
   }
 }
 
+// Whether the text holds a token that inserts words of the question: the
+// phrase, the rest of the question or of its sentence, or the next word.
+bool inserts_question_words(std::string_view text) {
+  if (text.find('*') == std::string_view::npos) return false;
+  for (TokenId id :
+       {TokenId::Keyword, TokenId::KeywordCapitals, TokenId::KeywordTitle, TokenId::Rest,
+        TokenId::RestCapitals, TokenId::Ros, TokenId::RosSmall, TokenId::Next})
+    if (text.find(token_text(id)) != std::string_view::npos) return true;
+  return false;
+}
+
 // Marks round each reply token, so that the place of its insertion can be
 // found in the expanded reply; none of them is a byte a template holds.
 constexpr char kOpenMark = '\x01';
@@ -230,7 +246,7 @@ std::string expanded_marked(std::string_view text, std::string question, std::st
 // that no phrase was found in.
 void check_blanks_round_tokens(const LoadedKb& loaded, const KbLine& line, Findings& out) {
   const std::string* stored = reply_template(loaded, line);
-  if (!stored || stored->find('*') == std::string::npos) return;
+  if (!stored || !inserts_question_words(*stored)) return;
   const std::string& text = *stored;
   if (line.role == LineRole::NoMatch) {
     std::string trouble = blank_trouble(expanded_marked(text, "blah ", ""));

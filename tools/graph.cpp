@@ -1,10 +1,12 @@
 #include "graph.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
 #include "check.h"
+#include "check_contexts.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
 #include "numbering.h"
@@ -52,25 +54,83 @@ void add_edges(EdgeSet& edges, const KnowledgeBase& kb, const Slot& text,
   for (int target : topics_made_eligible(kb, *text)) edges.add(target, slot_label);
 }
 
-void write_topics(DotGraph& graph, const LoadedKb& loaded) {
-  for (int t = 0; t < loaded.kb.topic_count; ++t) {
-    const Topic& topic = loaded.kb.topics[t];
-    std::string label = escape_text(topic.keyword.value_or("")) + "\nline " +
-                        std::to_string(loaded.topics[t].keyword_line);
-    graph.dot += "  " + topic_node(t) + " [label=" + dot_label(label);
-    if (!topic.context) graph.dot += ", style=bold";
-    graph.dot += "];\n";
+// Characters of a context shown on its topic's node.
+constexpr size_t kContextShown = 24;
+// Topics without edges stand in rows of this many, not one endless column.
+constexpr int kRowLength = 6;
+
+// A topic that no question can ever reach: it has no response text, or its
+// context begins no reply.
+bool never_answers(const KnowledgeBase& kb, int topic,
+                   const std::vector<std::string_view>& templates) {
+  if (!topic_has_responses(kb, topic)) return true;
+  const Slot& context = kb.topics[topic].context;
+  return context && !begins_a_reply(context, templates);
+}
+
+std::string topic_label(const LoadedKb& loaded, int t) {
+  const Topic& topic = loaded.kb.topics[t];
+  std::string label = escape_text(topic.keyword.value_or(""));
+  if (topic.context) {
+    std::string_view context = *topic.context;
+    std::string start(context.substr(0, kContextShown));
+    if (context.size() > kContextShown) start += "...";
+    label += "\nafter \"" + escape_text(start) + "\"";
   }
+  return label + "\nline " + std::to_string(loaded.topics[t].keyword_line);
+}
+
+void write_topic(DotGraph& graph, const LoadedKb& loaded, int t, const char* indent) {
+  graph.dot += std::string(indent) + topic_node(t) + " [label=" + dot_label(topic_label(loaded, t));
+  if (!loaded.kb.topics[t].context) graph.dot += ", style=bold";
+  graph.dot += "];\n";
+}
+
+// The topics that can answer, and apart from them, in a box of their own,
+// the topics that never can.
+void write_topics(DotGraph& graph, const LoadedKb& loaded) {
+  std::vector<std::string_view> templates = reply_templates(loaded.kb);
+  std::vector<int> never;
+  for (int t = 0; t < loaded.kb.topic_count; ++t) {
+    if (never_answers(loaded.kb, t, templates))
+      never.push_back(t);
+    else
+      write_topic(graph, loaded, t, "  ");
+  }
+  if (never.empty()) return;
+  graph.dot +=
+      "  subgraph cluster_never {\n    label=\"never answers\";\n    style=dashed;\n"
+      "    node [color=gray, fontcolor=gray];\n";
+  for (int t : never) write_topic(graph, loaded, t, "    ");
+  graph.dot += "  }\n";
 }
 
 // Sources that are not topics: the greetings, the no-match replies and the
 // program's own reply for a topic with nothing left to say.
-void write_other_sources(DotGraph& graph, const KnowledgeBase& kb) {
+// The slots of a list whose text reaches *BYE* when typed: "1,3".
+std::string ending_slots(const Slot* slots, int count) {
+  std::string ending;
+  for (int i = 0; i < count; ++i) {
+    if (!slots[i] || !typing_reaches_bye(*slots[i])) continue;
+    if (!ending.empty()) ending += ',';
+    ending += std::to_string(entry_number(i));
+  }
+  return ending;
+}
+
+void write_other_sources(DotGraph& graph, const KnowledgeBase& kb,
+                         std::vector<std::pair<std::string, std::string>>& to_end) {
   EdgeSet greeting, nomatch, exhausted;
-  for (int i = 0; i < std::min<int>(kb.greeting_count, kGreetingCapacity); ++i)
+  int greetings = std::min<int>(kb.greeting_count, kGreetingCapacity);
+  int nomatches = std::min<int>(kb.nomatch_count, kNoMatchCapacity);
+  for (int i = 0; i < greetings; ++i)
     add_edges(greeting, kb, kb.greetings[i], std::to_string(entry_number(i)));
-  for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
+  for (int i = 0; i < nomatches; ++i)
     add_edges(nomatch, kb, kb.nomatches[i], std::to_string(entry_number(i)));
+  std::string greeting_end = ending_slots(kb.greetings.data(), std::max(greetings, 0));
+  std::string nomatch_end = ending_slots(kb.nomatches.data(), std::max(nomatches, 0));
+  if (!greeting_end.empty()) to_end.emplace_back("greeting", greeting_end);
+  if (!nomatch_end.empty()) to_end.emplace_back("nomatch", nomatch_end);
   add_edges(exhausted, kb, Slot(std::string(kExhaustedReply)), "");
   graph.dot += "  greeting [shape=ellipse, label=\"greeting\"];\n";
   greeting.write(graph, "greeting");
@@ -81,8 +141,8 @@ void write_other_sources(DotGraph& graph, const KnowledgeBase& kb) {
   exhausted.write(graph, "exhausted");
 }
 
-void write_response_edges(DotGraph& graph, const KnowledgeBase& kb) {
-  std::vector<std::pair<int, std::string>> ending_slots;  // topic, its slots that reach *BYE*
+void write_response_edges(DotGraph& graph, const KnowledgeBase& kb,
+                          std::vector<std::pair<std::string, std::string>>& to_end) {
   for (int t = 0; t < kb.topic_count; ++t) {
     EdgeSet edges;
     std::string ending;
@@ -95,11 +155,42 @@ void write_response_edges(DotGraph& graph, const KnowledgeBase& kb) {
       }
     }
     edges.write(graph, topic_node(t));
-    if (!ending.empty()) ending_slots.emplace_back(t, std::move(ending));
+    if (!ending.empty()) to_end.emplace_back(topic_node(t), std::move(ending));
   }
-  if (ending_slots.empty()) return;
+}
+
+// The replies that end the conversation lead to the end node.
+void write_end(DotGraph& graph, const std::vector<std::pair<std::string, std::string>>& to_end) {
+  if (to_end.empty()) return;
   graph.dot += "  end [shape=doublecircle, label=\"*BYE*\"];\n";
-  for (const auto& [topic, slots] : ending_slots) graph.add_edge(topic_node(topic), "end", slots);
+  for (const auto& [from, slots] : to_end) graph.add_edge(from, "end", slots);
+}
+
+// Dot's packing of a graph's parts drops the edges' labels, so the topics
+// that no edge touches are set in rows of their own by invisible edges,
+// which dot lays out as any other.
+void write_rows_of_lone_topics(DotGraph& graph, const KnowledgeBase& kb) {
+  std::vector<bool> touched(kb.topic_count, false);
+  for (size_t at = graph.dot.find(" -> "); at != std::string::npos;
+       at = graph.dot.find(" -> ", at + 4)) {
+    auto mark = [&](size_t from) {
+      if (from >= graph.dot.size() || graph.dot[from] != 't') return;
+      int topic = std::atoi(graph.dot.c_str() + from + 1);
+      if (topic >= 0 && topic < kb.topic_count) touched[topic] = true;
+    };
+    size_t line_start = graph.dot.rfind('\n', at) + 1;
+    mark(graph.dot.find_first_not_of(' ', line_start));
+    mark(at + 4);
+  }
+  int in_row = 0;
+  int previous = -1;
+  for (int t = 0; t < kb.topic_count; ++t) {
+    if (touched[t]) continue;
+    if (in_row > 0)
+      graph.dot += "  " + topic_node(previous) + " -> " + topic_node(t) + " [style=invis];\n";
+    previous = t;
+    in_row = (in_row + 1) % kRowLength;
+  }
 }
 
 }  // namespace
@@ -123,15 +214,16 @@ void DotGraph::add_edge(const std::string& from, const std::string& to, std::str
 }
 
 DotGraph graph_flow(const LoadedKb& loaded) {
-  // Packed in rows and columns, since most topics of a knowledge base stand
-  // alone and would otherwise make one endless column.
   DotGraph graph;
   graph.dot =
-      "digraph mirdlek {\n  rankdir=LR;\n  pack=true;\n  packmode=\"array_u\";\n"
+      "digraph mirdlek {\n  rankdir=LR;\n"
       "  node [shape=box, fontname=\"monospace\"];\n";
   write_topics(graph, loaded);
-  write_other_sources(graph, loaded.kb);
-  write_response_edges(graph, loaded.kb);
+  std::vector<std::pair<std::string, std::string>> to_end;  // node, its slots that reach *BYE*
+  write_other_sources(graph, loaded.kb, to_end);
+  write_response_edges(graph, loaded.kb, to_end);
+  write_end(graph, to_end);
+  write_rows_of_lone_topics(graph, loaded.kb);
   graph.dot += "}\n";
   return graph;
 }

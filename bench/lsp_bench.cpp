@@ -27,46 +27,12 @@
 #include <string>
 
 #include "bench_support.h"
+#include "heap_count.h"
 #include "lsp_framing.h"
 #include "lsp_server.h"
 
-// operator new and delete are replaced below to count the heap; GCC takes
-// their malloc and free, once inlined, for a mismatched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-constexpr size_t kChunkHeader = sizeof(size_t);
-std::atomic<long long> heap_live{0};
-std::atomic<long long> heap_peak{0};
-
-void note_allocation(void* p) {
-  if (!p) return;
-  long long live = heap_live += static_cast<long long>(malloc_usable_size(p) + kChunkHeader);
-  long long peak = heap_peak.load();
-  while (live > peak && !heap_peak.compare_exchange_weak(peak, live)) {
-  }
-}
-
-void note_free(void* p) {
-  if (p) heap_live -= static_cast<long long>(malloc_usable_size(p) + kChunkHeader);
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  note_allocation(p);
-  return p;
-}
-void operator delete(void* p) noexcept {
-  note_free(p);
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  operator delete(p);
-}
+using mirdlek::bench::heap_live;
+using mirdlek::bench::heap_peak;
 
 namespace {
 

@@ -44,8 +44,3 @@ inline ::testing::AssertionResult lacks(const std::string& text, std::string_vie
 
 }  // namespace mirdlek::test_support
 
-namespace mirdlek {
-// The name these helpers had before they joined the others; kept while
-// tests that use it move over.
-namespace testing = test_support;
-}  // namespace mirdlek

@@ -11,7 +11,7 @@ namespace {
 // a follow-up topic after the printer topic, and a topic whose alias an
 // earlier topic answers first.
 LoadedKb sample_kb() {
-  return testing::load_lines({
+  return test_support::load_lines({
       "1",                            // 1
       "Hello.",                       // 2
       "NOMATCH",                      // 3

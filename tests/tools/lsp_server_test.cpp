@@ -18,8 +18,8 @@ namespace mirdlek {
 namespace {
 
 using nlohmann::json;
-using testing::fixture_path;
-using testing::read_file;
+using test_support::fixture_path;
+using test_support::read_file;
 
 // Each fixtures/lsp/NAME.lsp is a session with the server, as data:
 //   -> MESSAGE     the client sends MESSAGE (JSON, or any text as it stands)

@@ -105,10 +105,6 @@ bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
          line.topic < loaded.kb.topic_count && !topic_has_responses(loaded.kb, line.topic);
 }
 
-const Slot& phrase_slot(const Topic& topic, int phrase) {
-  return phrase == kKeywordPhrase ? topic.keyword : topic.aliases[phrase];
-}
-
 std::string in_small_letters(std::string_view text) {
   std::string small(text);
   for (char& c : small)

@@ -52,8 +52,6 @@ std::string counted_place(const LoadedKb& loaded, const KbLine& line);
 // no finding of their own.
 bool in_silent_topic(const LoadedKb& loaded, const KbLine& line);
 
-// The keyword, or the alias slot `phrase` names.
-const Slot& phrase_slot(const Topic& topic, int phrase);
 // The letters A to Z turned to a to z, for questions shown as typed.
 std::string in_small_letters(std::string_view text);
 // A topic for messages: topic "PRINTER" at line 8.

@@ -154,9 +154,7 @@ class TraceReport : public ConversationObserver {
   }
 
   static std::string phrase_text(const Topic& topic, const PhraseFound& found) {
-    const Slot& phrase =
-        found.phrase == kKeywordPhrase ? topic.keyword : topic.aliases[found.phrase];
-    return phrase.value_or("");
+    return phrase_slot(topic, found.phrase).value_or("");
   }
 
   // Earlier topics that hold the question's phrase but were passed over.

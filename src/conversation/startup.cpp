@@ -84,7 +84,6 @@ void start_up(Session& session) {
     end_run();
   }
 
-  state.agent_name = in_capitals(kAgentName);
   // One reading of the clock, so that the date and the time in the header
   // belong together even across midnight.
   LocalTime now = console.get_local_time();

@@ -28,9 +28,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b, long count) {
 
 // The phrases of a topic in the order they are looked for.
 constexpr int kPhrasesPerTopic = 1 + kAliasCapacity;
-const Slot& phrase_slot(const Topic& topic, int phrase) {
-  return phrase == kKeywordPhrase ? topic.keyword : topic.aliases[phrase];
-}
 
 std::optional<PhraseFound> find_phrase(const Slot& phrase, int number,
                                        std::string_view search_text) {
@@ -116,6 +113,10 @@ void for_each_loaded_phrase(const KnowledgeBase& kb, Visit visit) {
 }
 
 }  // namespace
+
+const Slot& phrase_slot(const Topic& topic, int phrase) {
+  return phrase == kKeywordPhrase ? topic.keyword : topic.aliases[phrase];
+}
 
 bool context_fits(const Slot& context, std::string_view last_template) {
   if (!context) return true;

@@ -43,6 +43,9 @@ struct TopicChoice {
 // after a reply given from this template. An absent context always fits.
 bool context_fits(const Slot& context, std::string_view last_template);
 
+// The slot of a topic's phrase by its number: the keyword or an alias.
+const Slot& phrase_slot(const Topic& topic, int phrase);
+
 // The topic's first phrase found in the search text: the keyword, then the
 // aliases in slot order; an empty phrase is found at the start.
 std::optional<PhraseFound> find_topic_phrase(const Topic& topic, std::string_view search_text);

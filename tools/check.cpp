@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include "check_boundaries.h"
 #include "check_bytes.h"
 #include "check_causes.h"
 #include "check_contexts.h"
@@ -50,13 +51,14 @@ Findings structural_findings(const LoadedKb& loaded) {
 
 }  // namespace
 
-CheckReport check_report(const LoadedKb& loaded) {
+CheckReport check_report(const LoadedKb& loaded, const CommonWords& common) {
   CheckReport report;
   Findings& out = report.findings;
   take(out, group_by_cause(loaded, structural_findings(loaded), structural_findings));
   take(out, token_findings(loaded));
   take(out, length_findings(loaded));
   take(out, shadowing_findings(loaded));
+  take(out, boundary_findings(loaded, common));
   take(out, context_findings(loaded));
   SampleQuestionRun samples = run_sample_questions(loaded);
   take(out, std::move(samples.findings));
@@ -67,8 +69,8 @@ CheckReport check_report(const LoadedKb& loaded) {
   return report;
 }
 
-std::vector<Diagnostic> check_kb(const LoadedKb& loaded) {
-  return check_report(loaded).findings;
+std::vector<Diagnostic> check_kb(const LoadedKb& loaded, const CommonWords& common) {
+  return check_report(loaded, common).findings;
 }
 
 bool has_faults(const CheckReport& report) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common_words.h"
 #include "conversation/question_cycle.h"
 #include "diagnostic.h"
 #include "loaded_kb.h"
@@ -24,9 +25,12 @@ struct CheckReport {
   int samples_asked = 0;
   int samples_passed = 0;
 };
-CheckReport check_report(const LoadedKb& loaded);
+// `common` is the evidence that a phrase is found inside longer words.
+CheckReport check_report(const LoadedKb& loaded,
+                         const CommonWords& common = CommonWords::system());
 // The findings alone.
-std::vector<Diagnostic> check_kb(const LoadedKb& loaded);
+std::vector<Diagnostic> check_kb(const LoadedKb& loaded,
+                                 const CommonWords& common = CommonWords::system());
 
 // Whether the report holds an error or a warning: notes tell what the
 // program does where it is most likely meant, and fail no check.

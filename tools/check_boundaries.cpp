@@ -1,0 +1,334 @@
+#include "check_boundaries.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "check_phrases.h"
+#include "check_support.h"
+#include "console/ascii.h"
+#include "conversation/question_cycle.h"
+#include "conversation/topic_matching.h"
+#include "display.h"
+#include "kb_navigation.h"
+#include "sample_questions.h"
+
+namespace mirdlek {
+
+namespace {
+
+// Longer words named in one finding, the commonest.
+constexpr size_t kWordsShown = 3;
+// Rank of the words the knowledge base itself uses: its own questions and
+// replies are the likeliest words of the questions it will be asked.
+constexpr int kOwnWordRank = 0;
+
+bool is_word_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || c == '\'';
+}
+
+// The words of a text in capitals: runs of letters and apostrophes, without
+// the tokens (*KEYWORD*), which are never typed.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_token = false;
+  auto end_word = [&] {
+    if (!word.empty() && !in_token) words.push_back(word);
+    word.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char capital = to_capital(text[i]);
+    if (is_word_letter(capital)) {
+      if (word.empty()) in_token = i > 0 && text[i - 1] == '*';
+      word += capital;
+    } else {
+      end_word();
+    }
+  }
+  end_word();
+  return words;
+}
+
+// A single word of letters, with a blank at neither end, one end or both:
+// what may be found inside a longer word.
+struct OpenPhrase {
+  int topic = 0;
+  int number = kKeywordPhrase;
+  std::string word;         // the phrase without its blanks
+  bool open_start = false;  // no blank before it: found at a word's end too
+  bool open_end = false;    // no blank after it: found at a word's start too
+};
+
+std::optional<OpenPhrase> open_phrase(const Topic& topic, int topic_index, int number) {
+  const Slot& phrase = phrase_slot(topic, number);
+  if (!phrase || never_found(*phrase)) return std::nullopt;
+  std::string_view word = *phrase;
+  OpenPhrase open{topic_index, number, "", true, true};
+  if (word.starts_with(' ')) open.open_start = false, word.remove_prefix(1);
+  if (word.ends_with(' ')) open.open_end = false, word.remove_suffix(1);
+  if (word.empty() || !std::all_of(word.begin(), word.end(), is_word_letter)) return std::nullopt;
+  if (!open.open_start && !open.open_end) return std::nullopt;
+  open.word = word;
+  return open;
+}
+
+// A word a question may hold, and how common it is.
+struct PoolWord {
+  std::string text;
+  int rank = 0;  // kOwnWordRank, or the word list's
+  int uses = 0;  // in the knowledge base's own texts
+};
+
+// Commonest first: the file's own words by how often it uses them, then the
+// word list's by rank, then the shorter.
+bool commoner(const PoolWord& a, const PoolWord& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  if (a.uses != b.uses) return a.uses > b.uses;
+  if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
+  return a.text < b.text;
+}
+
+// The words of the file's replies and sample questions, then the list's.
+std::vector<PoolWord> word_pool(const LoadedKb& loaded, const CommonWords& common) {
+  std::map<std::string, int> uses;
+  for (const KbLine& line : loaded.lines)
+    if (const std::string* text = reply_template(loaded, line))
+      for (std::string& word : words_of(*text)) ++uses[word];
+  for (const SampleQuestion& sample : find_sample_questions(loaded))
+    for (std::string& word : words_of(sample.typed)) ++uses[word];
+  std::vector<PoolWord> pool;
+  for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
+  for (const CommonWord& word : common.words())
+    if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
+  return pool;
+}
+
+// The open phrases in a tree of their letters, so that every word of the
+// pool is read once for all of them.
+class PhraseTrie {
+ public:
+  explicit PhraseTrie(const std::vector<OpenPhrase>& phrases) : nodes_(1) {
+    for (size_t id = 0; id < phrases.size(); ++id) {
+      size_t node = 0;
+      for (char c : phrases[id].word) {
+        if (nodes_[node].next[slot_of(c)] == 0) {
+          nodes_[node].next[slot_of(c)] = static_cast<int>(nodes_.size());
+          nodes_.emplace_back();
+        }
+        node = static_cast<size_t>(nodes_[node].next[slot_of(c)]);
+      }
+      nodes_[node].phrases.push_back(id);
+    }
+  }
+
+  // Calls found(phrase id, position) for each phrase held in `word`.
+  template <typename Found>
+  void each_inside(std::string_view word, Found found) const {
+    for (size_t start = 0; start < word.size(); ++start) {
+      size_t node = 0;
+      for (size_t at = start; at < word.size(); ++at) {
+        if (!is_word_letter(word[at])) break;
+        int child = nodes_[node].next[slot_of(word[at])];
+        if (child == 0) break;
+        node = static_cast<size_t>(child);
+        for (size_t id : nodes_[node].phrases) found(id, start);
+      }
+    }
+  }
+
+ private:
+  static size_t slot_of(char c) { return c == '\'' ? 26 : static_cast<size_t>(c - 'A'); }
+
+  struct Node {
+    std::array<int, 27> next{};
+    std::vector<size_t> phrases;
+  };
+  std::vector<Node> nodes_;
+};
+
+// Whether `word` holds the phrase where its open ends allow, and is longer.
+bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
+  if (word.size() == phrase.word.size()) return false;
+  if (at > 0 && !phrase.open_start) return false;
+  if (at + phrase.word.size() < word.size() && !phrase.open_end) return false;
+  return true;
+}
+
+// Endings that keep a word what it was: an author who writes PRINT means
+// PRINTS, PRINTED, PRINTER'S and PRINTOUT too. Short words take only the
+// inflections, which cannot make another word of them (OFF is not meant in
+// OFFER, nor ON in ONLY).
+constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING"};
+constexpr std::string_view kDerivations[] = {"ER",   "ERS",  "EST",  "LY",    "FUL", "NESS",
+                                             "LESS", "MENT", "ATION", "ION", "AL",  "Y"};
+constexpr size_t kShortestInflected = 3;
+constexpr size_t kShortestDerived = 4;
+// Endings one after another: REPEAT-ED-LY.
+constexpr int kEndingsInARow = 2;
+
+bool is_ending(std::string_view text, size_t stem_length) {
+  auto among = [text](const auto& endings) {
+    return std::find(std::begin(endings), std::end(endings), text) != std::end(endings);
+  };
+  if (stem_length >= kShortestInflected && among(kInflections)) return true;
+  return stem_length >= kShortestDerived && among(kDerivations);
+}
+
+bool only_endings(std::string_view rest, size_t stem_length, int left) {
+  if (rest.empty()) return true;
+  if (left == 0) return false;
+  for (size_t cut = 1; cut <= rest.size(); ++cut)
+    if (is_ending(rest.substr(0, cut), stem_length) &&
+        only_endings(rest.substr(cut), stem_length, left - 1))
+      return true;
+  return false;
+}
+
+// Whether `word` is `stem` with endings, its last letter doubled (PINNED),
+// its E dropped (HIRING) or its Y turned to I (CARRIED) as English spells it.
+bool is_form_of(std::string_view stem, std::string_view word) {
+  if (stem.empty()) return false;
+  std::string doubled = std::string(stem) + stem.back();
+  std::string_view dropped = stem.substr(0, stem.size() - 1);
+  std::string y_to_i = std::string(dropped) + "I";
+  auto with_endings = [&](std::string_view base) {
+    return word.size() > base.size() && word.starts_with(base) &&
+           only_endings(word.substr(base.size()), stem.size(), kEndingsInARow);
+  };
+  if (with_endings(stem) || with_endings(doubled)) return true;
+  if (stem.back() == 'E' && with_endings(dropped)) return true;
+  return stem.back() == 'Y' && with_endings(y_to_i);
+}
+
+// Words a question with the phrase is surely meant for: the topic's own
+// (its phrases, replies and sample questions) and every topic's phrases,
+// whose being taken by an earlier topic is a finding of its own.
+class MeantWords {
+ public:
+  explicit MeantWords(const LoadedKb& loaded) : loaded_(loaded) {
+    for (int topic = 0; topic < loaded.kb.topic_count; ++topic)
+      for (std::string_view phrase : findable_phrases(loaded.kb.topics[topic]))
+        for (std::string& word : words_of(phrase)) phrase_words_.insert(std::move(word));
+  }
+
+  bool meant(const OpenPhrase& phrase, const std::string& word) {
+    if (phrase_words_.count(word) || holds_longer_phrase(phrase, word)) return true;
+    auto own = own_words_.find(phrase.topic);
+    if (own == own_words_.end()) own = own_words_.emplace(phrase.topic, topic_words(phrase.topic)).first;
+    return own->second.count(word) > 0;
+  }
+
+ private:
+  // GIGABYTES holds GIG, but also the topic's longer phrase GIGABYTE: the
+  // question goes to the same topic either way.
+  bool holds_longer_phrase(const OpenPhrase& phrase, std::string_view word) const {
+    for (std::string_view other : findable_phrases(loaded_.kb.topics[phrase.topic])) {
+      std::string_view core = trimmed(other);
+      if (core.size() > phrase.word.size() && word.find(core) != std::string_view::npos)
+        return true;
+    }
+    return false;
+  }
+
+  std::set<std::string> topic_words(int topic) const {
+    std::set<std::string> words;
+    auto add = [&words](std::string_view text) {
+      for (std::string& word : words_of(text)) words.insert(std::move(word));
+    };
+    for (const Slot& response : loaded_.kb.topics[topic].responses)
+      if (response) add(*response);
+    for (const SampleQuestion& sample : find_sample_questions(loaded_))
+      if (sample.topic == topic) add(sample.typed);
+    return words;
+  }
+
+  const LoadedKb& loaded_;
+  std::set<std::string> phrase_words_;
+  std::map<int, std::set<std::string>> own_words_;
+};
+
+// The template of a reply right after which the topic may answer.
+std::string template_before(const LoadedKb& loaded, int topic) {
+  for (const KbLine* reply : replies_fitting(loaded, topic))
+    if (const std::string* text = reply_template(loaded, *reply)) return *text;
+  return loaded.kb.topics[topic].context.value_or("");
+}
+
+// Whether the program, asked the word alone, answers with this phrase.
+bool takes_word(const LoadedKb& loaded, const PhraseIndex& index, const OpenPhrase& phrase,
+                const std::string& word) {
+  UnderstoodLine question = understand_line(" " + in_small_letters(word));
+  if (question.farewell) return false;
+  std::optional<TopicChoice> chosen =
+      choose_topic(loaded.kb, index, template_before(loaded, phrase.topic), question.search_text,
+                   question.question_text);
+  return chosen && chosen->topic == phrase.topic && chosen->found.phrase == phrase.number;
+}
+
+struct Inside {
+  size_t word;  // in the pool
+  size_t at;    // where the phrase begins in it
+};
+
+std::string finding_text(const LoadedKb& loaded, const OpenPhrase& phrase,
+                         const std::vector<std::string>& shown) {
+  std::string words;
+  for (const std::string& word : shown) words += (words.empty() ? "" : ", ") + word;
+  return std::string(phrase.number == kKeywordPhrase ? "keyword " : "alias ") +
+         quoted(*phrase_slot(loaded.kb.topics[phrase.topic], phrase.number)) + " of topic " +
+         topic_name(loaded, phrase.topic) +
+         " is found inside longer words, and takes the questions that hold them: " + words;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWords& common) {
+  const KnowledgeBase& kb = loaded.kb;
+  std::vector<OpenPhrase> phrases;
+  for (int topic = 0; topic < kb.topic_count; ++topic) {
+    if (!topic_has_responses(kb, topic)) continue;
+    for (int number = kKeywordPhrase; number < kAliasCapacity; ++number)
+      if (auto open = open_phrase(kb.topics[topic], topic, number)) phrases.push_back(*open);
+  }
+  Findings out;
+  if (phrases.empty()) return out;
+
+  std::vector<PoolWord> pool = word_pool(loaded, common);
+  std::vector<std::vector<Inside>> inside(phrases.size());
+  const PhraseTrie trie(phrases);
+  for (size_t w = 0; w < pool.size(); ++w)
+    trie.each_inside(pool[w].text, [&](size_t id, size_t at) {
+      if (!holds_open(phrases[id], pool[w].text, at)) return;
+      if (!inside[id].empty() && inside[id].back().word == w) return;
+      inside[id].push_back({w, at});
+    });
+
+  const PhraseIndex index(kb);
+  MeantWords meant(loaded);
+  for (size_t id = 0; id < phrases.size(); ++id) {
+    const OpenPhrase& phrase = phrases[id];
+    std::vector<Inside>& holders = inside[id];
+    std::sort(holders.begin(), holders.end(),
+              [&](const Inside& a, const Inside& b) { return commoner(pool[a.word], pool[b.word]); });
+    std::vector<std::string> shown;
+    for (const Inside& holder : holders) {
+      const std::string& word = pool[holder.word].text;
+      if (is_form_of(phrase.word, word) || meant.meant(phrase, word)) continue;
+      if (!takes_word(loaded, index, phrase, word)) continue;
+      shown.push_back(marked(in_small_letters(word), {phrase.number, holder.at, phrase.word.size()}));
+      if (shown.size() == kWordsShown) break;
+    }
+    if (shown.empty()) continue;
+    warning(out, phrase_line(loaded, phrase.topic, phrase.number),
+            finding_text(loaded, phrase, shown),
+            "quote it with blanks, \"" + escape_text(" " + phrase.word + " ") +
+                "\", to take the whole word only, and add the longer words meant as aliases");
+  }
+  return out;
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,35 @@
+// English words a question may hold, each with how common it is: the
+// evidence that a phrase without a blank at an end is found inside longer
+// words. The system's list is SCOWL's (Debian's scowl), whose sizes rank the
+// words; without it, the plain word list (Debian's wamerican), unranked;
+// without either, no words, and only the knowledge base's own are evidence.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirdlek {
+
+struct CommonWord {
+  std::string text;  // in capitals, as questions are matched
+  int rank = 0;      // the smaller, the commoner
+};
+
+class CommonWords {
+ public:
+  CommonWords() = default;
+  // Adds a list of one word a line at `rank`; a word already held keeps
+  // the commoner rank. Words with capitals (names), bytes outside a to z
+  // or apostrophes (possessives) are left out.
+  void add_list(std::string_view lines, int rank);
+  // The system's list, read once.
+  static const CommonWords& system();
+
+  const std::vector<CommonWord>& words() const { return words_; }
+
+ private:
+  std::vector<CommonWord> words_;
+};
+
+}  // namespace mirdlek

@@ -110,4 +110,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MIRDLEK_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# mirdlek-kb check names the common words a phrase is found inside.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS scowl)
 include(CPack)

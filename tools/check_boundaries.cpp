@@ -53,25 +53,24 @@ std::vector<std::string> words_of(std::string_view text) {
   return words;
 }
 
-// A single word of letters, with a blank at neither end, one end or both:
-// what may be found inside a longer word.
+// A single word of letters without a blank after it: found at the start
+// of longer words too, and inside them unless a blank stands before it. A
+// blank after it is what keeps it to the ends of words; none can keep it to
+// their starts alone, since a question does not begin with a blank.
 struct OpenPhrase {
   int topic = 0;
   int number = kKeywordPhrase;
-  std::string word;         // the phrase without its blanks
-  bool open_start = false;  // no blank before it: found at a word's end too
-  bool open_end = false;    // no blank after it: found at a word's start too
+  std::string word;         // the phrase without its blank
+  bool open_start = false;  // no blank before it: found inside words too
 };
 
 std::optional<OpenPhrase> open_phrase(const Topic& topic, int topic_index, int number) {
   const Slot& phrase = phrase_slot(topic, number);
-  if (!phrase || never_found(*phrase)) return std::nullopt;
+  if (!phrase || never_found(*phrase) || phrase->ends_with(' ')) return std::nullopt;
   std::string_view word = *phrase;
-  OpenPhrase open{topic_index, number, "", true, true};
+  OpenPhrase open{topic_index, number, "", true};
   if (word.starts_with(' ')) open.open_start = false, word.remove_prefix(1);
-  if (word.ends_with(' ')) open.open_end = false, word.remove_suffix(1);
   if (word.empty() || !std::all_of(word.begin(), word.end(), is_word_letter)) return std::nullopt;
-  if (!open.open_start && !open.open_end) return std::nullopt;
   open.word = word;
   return open;
 }
@@ -150,16 +149,15 @@ class PhraseTrie {
   std::vector<Node> nodes_;
 };
 
-// Whether `word` holds the phrase where its open ends allow, and is longer.
+// Whether the phrase stands in `word` at `at` followed by more letters,
+// where a blank before it does not keep it out.
 bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
-  if (word.size() == phrase.word.size()) return false;
-  if (at > 0 && !phrase.open_start) return false;
-  if (at + phrase.word.size() < word.size() && !phrase.open_end) return false;
-  return true;
+  if (at + phrase.word.size() >= word.size()) return false;
+  return at == 0 || phrase.open_start;
 }
 
 // Endings that keep a word what it was: an author who writes PRINT means
-// PRINTS, PRINTED, PRINTER'S and PRINTOUT too. Short words take only the
+// PRINTS, PRINTED, PRINTER'S and PRINTING too. Short words take only the
 // inflections, which cannot make another word of them (OFF is not meant in
 // OFFER, nor ON in ONLY).
 constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING"};
@@ -325,8 +323,9 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
     if (shown.empty()) continue;
     warning(out, phrase_line(loaded, phrase.topic, phrase.number),
             finding_text(loaded, phrase, shown),
-            "quote it with blanks, \"" + escape_text(" " + phrase.word + " ") +
-                "\", to take the whole word only, and add the longer words meant as aliases");
+            "write it with a blank after it, \"" +
+                escape_text(*phrase_slot(kb.topics[phrase.topic], phrase.number)) +
+                " \", so that it ends a word; add the longer words meant as aliases");
   }
   return out;
 }

@@ -259,7 +259,7 @@ std::optional<CountFix> best_count(const DocumentView& document, const KbLine& c
     if (candidate == count || candidate < 0) continue;
     std::string edited(document.text);
     edited.replace(line_start + span.start, span.end - span.start, std::to_string(candidate));
-    size_t left = check_kb(load_kb_bytes(std::move(edited), document.hour)).size();
+    size_t left = check_kb(load_kb_bytes(std::move(edited), document.hour), document.common_words).size();
     if (best && left == best->findings) tied = true;
     if (!best || left < best->findings) {
       best = CountFix{candidate, left};
@@ -438,7 +438,7 @@ json code_actions(const DocumentView& document, TextRange range) {
   const LoadedKb& loaded = document.loaded;
   int first = document.lines.file_line_of(range.start);
   int last = std::max(first, document.lines.file_line_of(range.end));
-  std::vector<Diagnostic> findings = check_kb(loaded);
+  std::vector<Diagnostic> findings = check_kb(loaded, document.common_words);
   for (const KbLine* count_line : counts_to_try(loaded, findings, first, last)) {
     if (count_line->text != document.lines.file_line_text(count_line->line_number)) continue;
     std::optional<NumberSpan> span = number_span(count_line->text);

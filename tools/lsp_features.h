@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common_words.h"
 #include "diagnostic.h"
 #include "loaded_kb.h"
 #include "lsp_positions.h"
@@ -24,6 +25,7 @@ struct DocumentView {
   const LineIndex& lines;
   const LoadedKb& loaded;
   int hour = 0;  // the start-up hour its load-time tokens were expanded for
+  const CommonWords& common_words = CommonWords::system();  // the checker's evidence
 };
 
 json range_json(TextRange range);

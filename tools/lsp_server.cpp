@@ -82,7 +82,8 @@ bool input_within(int fd, std::chrono::milliseconds wait) {
 
 }  // namespace
 
-LspServer::LspServer(int hour, Send send) : hour_(hour), send_(std::move(send)) {}
+LspServer::LspServer(int hour, Send send, const CommonWords& common_words)
+    : hour_(hour), common_words_(common_words), send_(std::move(send)) {}
 
 void LspServer::handle(std::string_view content) {
   json message = json::parse(content, nullptr, false);
@@ -155,7 +156,7 @@ json LspServer::answer(const std::string& method, const json& params) {
   if (!document) return nullptr;
   LineIndex lines(document->text);
   LoadedKb loaded = load_kb_bytes(document->text, hour_);
-  lsp::DocumentView view{uri_of(params), document->text, lines, loaded, hour_};
+  lsp::DocumentView view{uri_of(params), document->text, lines, loaded, hour_, common_words_};
   if (method == "textDocument/hover")
     return lsp::hover(view, lsp::position_from_json(params.at("position")));
   if (method == "textDocument/definition")
@@ -234,13 +235,13 @@ void LspServer::publish(const std::string& uri, Document& document) {
   document.changed = false;
   LineIndex lines(document.text);
   LoadedKb loaded = load_kb_bytes(document.text, hour_);
-  lsp::DocumentView view{uri, document.text, lines, loaded, hour_};
+  lsp::DocumentView view{uri, document.text, lines, loaded, hour_, common_words_};
   send_({{"jsonrpc", "2.0"},
          {"method", "textDocument/publishDiagnostics"},
          {"params",
           {{"uri", uri},
            {"version", document.version},
-           {"diagnostics", lsp::diagnostics(view, check_kb(loaded))}}}});
+           {"diagnostics", lsp::diagnostics(view, check_kb(loaded, common_words_))}}}});
 }
 
 size_t LspServer::document_bytes() const {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common_words.h"
+
 namespace mirdlek {
 
 // How long the input must stay quiet after a change before its diagnostics
@@ -25,7 +27,8 @@ class LspServer {
 
   // `hour`: the start-up hour for the load-time tokens. `send` takes every
   // message the server writes.
-  LspServer(int hour, Send send);
+  // `common_words`: the checker's evidence of phrases found inside words.
+  LspServer(int hour, Send send, const CommonWords& common_words = CommonWords::system());
 
   // One message's content, as framed on the wire.
   void handle(std::string_view content);
@@ -59,6 +62,7 @@ class LspServer {
   Document* document_for(const nlohmann::json& params);
 
   int hour_;
+  const CommonWords& common_words_;
   Send send_;
   std::map<std::string, Document> documents_;
   bool initialized_ = false;

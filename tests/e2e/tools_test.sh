@@ -18,14 +18,14 @@ e2e_kb \
   '' \
   ';? where is my printer' \
   'PRINTER' \
-  '*ALIAS* INK' \
+  '*ALIAS* TONER' \
   '2' \
   'Is the *keyword* switched on?' \
   'Have you checked the cable?' \
   'Is the *keyword* switched on?' \
-  'YES' \
+  '"YES "' \
   '1' \
-  'Then print a test page of*rest*' \
+  'Then print a test page of *rest*' \
   '' \
   'INSTALL' \
   '1' \
@@ -39,7 +39,7 @@ questions=(
   'Where is the Printer?'
   'yes, it is'
   'the printer again'
-  'ink for the printer'
+  'toner for the printer'
   'what about the weather'
   'please install Windows now'
   'one more thing'
@@ -78,7 +78,7 @@ e2e_expect_file_equals trace.entries program.entries
 
 # The readable trace tells the same replies.
 printf '%s\n' "${questions[@]}" | "$MIRDLEK_KB" trace --why-all --time 09:05 >trace.txt
-grep -qF '  topic 2 "YES" (line 15), phrase "YES" typed as "yes"' trace.txt ||
+grep -qF '  topic 2 "YES " (line 15), phrase "YES " typed as "yes "' trace.txt ||
   e2e_fail "trace lacks the context topic: $(cat trace.txt)"
 grep -qF '  passed over topic 1 "PRINTER" (line 9): no phrase found in the question' trace.txt ||
   e2e_fail "trace --why-all lacks the reason: $(cat trace.txt)"

@@ -31,9 +31,11 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> report(const std::string& file_name, const LoadedKb& loaded) {
+// With the tests' own word list, unless another is given.
+std::vector<std::string> report(const std::string& file_name, const LoadedKb& loaded,
+                                const CommonWords& words = test_support::fixture_words()) {
   std::vector<std::string> lines;
-  for (const Diagnostic& finding : check_kb(loaded))
+  for (const Diagnostic& finding : check_kb(loaded, words))
     lines.push_back(format_diagnostic(file_name, finding));
   return lines;
 }
@@ -54,18 +56,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture, ::testing::ValuesIn(check_fixtu
 TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
   std::string path = std::string(MIRDLEK_SOURCE_DIR) + "/examples/mirdlek.dat";
   for (int hour : {9, 15, 21})
-    EXPECT_EQ(report("mirdlek.dat", load_kb_bytes(read_file(path), hour)),
+    EXPECT_EQ(report("mirdlek.dat", load_kb_bytes(read_file(path), hour), CommonWords::system()),
               std::vector<std::string>{})
         << "at hour " << hour;
 }
 
 TEST(CheckSummary, CountsTopicsSampleQuestionsAndFindingsBySeverity) {
   CheckReport report =
-      check_report(load_kb_bytes(read_file(fixture_path("check/sample_questions.dat")), 9));
+      check_report(load_kb_bytes(read_file(fixture_path("check/sample_questions.dat")), 9),
+                   test_support::fixture_words());
   EXPECT_EQ(format_summary("s.dat", report),
             "s.dat: 3 topics; 7 sample questions asked, 3 passed; 4 errors, 0 warnings, 0 notes");
   EXPECT_TRUE(has_faults(report));
-  CheckReport clean = check_report(load_kb_bytes(read_file(fixture_path("check/clean.dat")), 9));
+  CheckReport clean = check_report(load_kb_bytes(read_file(fixture_path("check/clean.dat")), 9),
+                                   test_support::fixture_words());
   EXPECT_FALSE(has_faults(clean));
   EXPECT_TRUE(
       test_support::contains(format_summary("c.dat", clean), "; 0 errors, 0 warnings, 0 notes"));
@@ -84,7 +88,7 @@ TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoe
   LoadedKb loaded = test_support::load_lines(
       {"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1", "Me.", "Help.",
        "HELP ME NOW", "1", "Now.", "NOMATCH", "1", "Sorry?"});
-  std::vector<Diagnostic> findings = check_kb(loaded);
+  std::vector<Diagnostic> findings = check_kb(loaded, test_support::fixture_words());
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);
   EXPECT_TRUE(test_support::contains(findings[0].message, "topic \"HELP\" at line 4"));
@@ -107,7 +111,7 @@ TEST(CheckNoMatch, NoReplyToFallBackOnIsReportedUnlessATopicTakesEveryQuestion) 
   for (const Case& c : cases) {
     std::string text;
     for (const std::string& line : c.lines) text += line + "\n";
-    std::vector<Diagnostic> findings = check_kb(load_kb_bytes(text, 9));
+    std::vector<Diagnostic> findings = check_kb(load_kb_bytes(text, 9), test_support::fixture_words());
     auto warned = std::find_if(findings.begin(), findings.end(), [](const Diagnostic& d) {
       return d.message.find("no no-match reply") != std::string::npos;
     });

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common_words.h"
 #include "loaded_kb.h"
 #include "support/files.h"
 
@@ -18,6 +19,17 @@ inline std::string fixture_path(std::string_view relative) {
 }
 
 using test_support::read_file;
+
+// The word list the tools' tests check with, fixtures/common_words.txt, so
+// that what a test expects does not hang on the system's list.
+inline const CommonWords& fixture_words() {
+  static const CommonWords words = [] {
+    CommonWords list;
+    list.add_list(read_file(fixture_path("common_words.txt")), 10);
+    return list;
+  }();
+  return words;
+}
 
 // The lines, each ended by a line feed.
 inline std::string kb_text(std::initializer_list<std::string_view> lines) {

@@ -105,11 +105,14 @@ class LspSession : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LspSession, AnswersAsTheSessionExpects) {
   std::deque<json> sent_by_server;
-  LspServer server(9, [&](const json& message) {
-    // Every message must survive the trip as text, as on the wire.
-    sent_by_server.push_back(
-        json::parse(message.dump(-1, ' ', false, json::error_handler_t::strict)));
-  });
+  LspServer server(
+      9,
+      [&](const json& message) {
+        // Every message must survive the trip as text, as on the wire.
+        sent_by_server.push_back(
+            json::parse(message.dump(-1, ' ', false, json::error_handler_t::strict)));
+      },
+      test_support::fixture_words());
   for (const Step& step : read_session(fixture_path("lsp/" + GetParam() + ".lsp"))) {
     SCOPED_TRACE("session line " + std::to_string(step.line));
     if (step.mark == "->") {

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,18 +90,45 @@ bool commoner(const PoolWord& a, const PoolWord& b) {
   return a.text < b.text;
 }
 
+// Words in capitals, sorted and without repeats, looked up by halving.
+class WordSet {
+ public:
+  WordSet() = default;
+  explicit WordSet(std::vector<std::string> words) : words_(std::move(words)) {
+    std::sort(words_.begin(), words_.end());
+    words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
+  }
+  bool holds(const std::string& word) const {
+    return std::binary_search(words_.begin(), words_.end(), word);
+  }
+
+ private:
+  std::vector<std::string> words_;
+};
+
+void add_words(std::vector<std::string>& words, std::string_view text) {
+  for (std::string& word : words_of(text)) words.push_back(std::move(word));
+}
+
 // The words of the file's replies and sample questions, then the list's.
-std::vector<PoolWord> word_pool(const LoadedKb& loaded, const CommonWords& common) {
-  std::map<std::string, int> uses;
+std::vector<PoolWord> word_pool(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
+                                const CommonWords& common) {
+  std::vector<std::string> used;
   for (const KbLine& line : loaded.lines)
-    if (const std::string* text = reply_template(loaded, line))
-      for (std::string& word : words_of(*text)) ++uses[word];
-  for (const SampleQuestion& sample : find_sample_questions(loaded))
-    for (std::string& word : words_of(sample.typed)) ++uses[word];
+    if (const std::string* text = reply_template(loaded, line)) add_words(used, *text);
+  for (const SampleQuestion& sample : samples) add_words(used, sample.typed);
+  std::sort(used.begin(), used.end());
   std::vector<PoolWord> pool;
-  for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (i > 0 && used[i] == used[i - 1]) {
+      ++pool.back().uses;
+      continue;
+    }
+    pool.push_back({used[i], kOwnWordRank, 1});
+  }
+  const WordSet own(used);
   for (const CommonWord& word : common.words())
-    if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
+    if (!own.holds(word.text)) pool.push_back({word.text, word.rank, 0});
   return pool;
 }
 
@@ -207,17 +233,20 @@ bool is_form_of(std::string_view stem, std::string_view word) {
 // whose being taken by an earlier topic is a finding of its own.
 class MeantWords {
  public:
-  explicit MeantWords(const LoadedKb& loaded) : loaded_(loaded) {
+  MeantWords(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples)
+      : loaded_(loaded), samples_(samples), own_words_(static_cast<size_t>(loaded.kb.topic_count)) {
+    std::vector<std::string> words;
     for (int topic = 0; topic < loaded.kb.topic_count; ++topic)
       for (std::string_view phrase : findable_phrases(loaded.kb.topics[topic]))
-        for (std::string& word : words_of(phrase)) phrase_words_.insert(std::move(word));
+        add_words(words, phrase);
+    phrase_words_ = WordSet(std::move(words));
   }
 
   bool meant(const OpenPhrase& phrase, const std::string& word) {
-    if (phrase_words_.count(word) || holds_longer_phrase(phrase, word)) return true;
-    auto own = own_words_.find(phrase.topic);
-    if (own == own_words_.end()) own = own_words_.emplace(phrase.topic, topic_words(phrase.topic)).first;
-    return own->second.count(word) > 0;
+    if (phrase_words_.holds(word) || holds_longer_phrase(phrase, word)) return true;
+    std::optional<WordSet>& own = own_words_[static_cast<size_t>(phrase.topic)];
+    if (!own) own = topic_words(phrase.topic);
+    return own->holds(word);
   }
 
  private:
@@ -232,38 +261,31 @@ class MeantWords {
     return false;
   }
 
-  std::set<std::string> topic_words(int topic) const {
-    std::set<std::string> words;
-    auto add = [&words](std::string_view text) {
-      for (std::string& word : words_of(text)) words.insert(std::move(word));
-    };
+  WordSet topic_words(int topic) const {
+    std::vector<std::string> words;
     for (const Slot& response : loaded_.kb.topics[topic].responses)
-      if (response) add(*response);
-    for (const SampleQuestion& sample : find_sample_questions(loaded_))
-      if (sample.topic == topic) add(sample.typed);
-    return words;
+      if (response) add_words(words, *response);
+    for (const SampleQuestion& sample : samples_)
+      if (sample.topic == topic) add_words(words, sample.typed);
+    return WordSet(std::move(words));
   }
 
   const LoadedKb& loaded_;
-  std::set<std::string> phrase_words_;
-  std::map<int, std::set<std::string>> own_words_;
+  const std::vector<SampleQuestion>& samples_;
+  WordSet phrase_words_;
+  std::vector<std::optional<WordSet>> own_words_;  // by topic, once asked for
 };
 
-// The template of a reply right after which the topic may answer.
-std::string template_before(const LoadedKb& loaded, int topic) {
-  for (const KbLine* reply : replies_fitting(loaded, topic))
-    if (const std::string* text = reply_template(loaded, *reply)) return *text;
-  return loaded.kb.topics[topic].context.value_or("");
-}
-
-// Whether the program, asked the word alone, answers with this phrase.
+// Whether the program, asked the word right after a reply that its context
+// fits (the context itself), answers with this phrase. The word is asked
+// with a blank before it, as it stands after another word of a question.
 bool takes_word(const LoadedKb& loaded, const PhraseIndex& index, const OpenPhrase& phrase,
                 const std::string& word) {
   UnderstoodLine question = understand_line(" " + in_small_letters(word));
   if (question.farewell) return false;
   std::optional<TopicChoice> chosen =
-      choose_topic(loaded.kb, index, template_before(loaded, phrase.topic), question.search_text,
-                   question.question_text);
+      choose_topic(loaded.kb, index, loaded.kb.topics[phrase.topic].context.value_or(""),
+                   question.search_text, question.question_text);
   return chosen && chosen->topic == phrase.topic && chosen->found.phrase == phrase.number;
 }
 
@@ -295,7 +317,8 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   Findings out;
   if (phrases.empty()) return out;
 
-  std::vector<PoolWord> pool = word_pool(loaded, common);
+  const std::vector<SampleQuestion> samples = find_sample_questions(loaded);
+  std::vector<PoolWord> pool = word_pool(loaded, samples, common);
   std::vector<std::vector<Inside>> inside(phrases.size());
   const PhraseTrie trie(phrases);
   for (size_t w = 0; w < pool.size(); ++w)
@@ -306,7 +329,7 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
     });
 
   const PhraseIndex index(kb);
-  MeantWords meant(loaded);
+  MeantWords meant(loaded, samples);
   for (size_t id = 0; id < phrases.size(); ++id) {
     const OpenPhrase& phrase = phrases[id];
     std::vector<Inside>& holders = inside[id];

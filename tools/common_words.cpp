@@ -1,14 +1,18 @@
 #include "common_words.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <unordered_map>
+#include <cstdio>
 
 namespace mirdlek {
 
 namespace {
 
+// The browser edition has no system files to read.
+#ifdef __EMSCRIPTEN__
+constexpr bool kSystemFiles = false;
+#else
+constexpr bool kSystemFiles = true;
+#endif
 constexpr const char* kScowlFolder = "/usr/share/dict/scowl/";
 // SCOWL's sizes up to the words of a small dictionary: 10 is the words every
 // speaker uses, 35 those most people know. Rarer words are no evidence.
@@ -26,45 +30,41 @@ std::string in_capitals(std::string_view word) {
   return capitals;
 }
 
-// The whole file, or nothing when it cannot be read.
+// The whole file, or nothing when it cannot be read. (C's streams: the
+// browser edition has no room for C++'s.)
 std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return text;
+  char chunk[16384];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  std::fclose(file);
+  return text;
 }
 
 }  // namespace
 
 void CommonWords::add_list(std::string_view lines, int rank) {
-  std::unordered_map<std::string_view, size_t> held;
-  for (size_t i = 0; i < words_.size(); ++i) held.emplace(words_[i].text, i);
-  std::vector<CommonWord> added;
   while (!lines.empty()) {
     size_t end = lines.find('\n');
     std::string_view word = lines.substr(0, end);
     lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
     if (!word.empty() && word.back() == '\r') word.remove_suffix(1);
-    if (!is_plain_word(word)) continue;
-    std::string capitals = in_capitals(word);
-    auto known = held.find(capitals);
-    if (known != held.end()) {
-      int& kept = words_[known->second].rank;
-      kept = std::min(kept, rank);
-      continue;
-    }
-    added.push_back({std::move(capitals), rank});
+    if (is_plain_word(word)) words_.push_back({in_capitals(word), rank});
   }
-  std::sort(added.begin(), added.end(),
-            [](const CommonWord& a, const CommonWord& b) { return a.text < b.text; });
-  added.erase(std::unique(added.begin(), added.end(),
-                          [](const CommonWord& a, const CommonWord& b) { return a.text == b.text; }),
-              added.end());
-  words_.insert(words_.end(), std::make_move_iterator(added.begin()),
-                std::make_move_iterator(added.end()));
+  // Each word once, at the commonest of its ranks.
+  std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
+    return a.text != b.text ? a.text < b.text : a.rank < b.rank;
+  });
+  words_.erase(std::unique(words_.begin(), words_.end(),
+                           [](const CommonWord& a, const CommonWord& b) { return a.text == b.text; }),
+               words_.end());
 }
 
 const CommonWords& CommonWords::system() {
   static const CommonWords words = [] {
     CommonWords scowl;
+    if (!kSystemFiles) return scowl;
     for (int size : kScowlSizes)
       for (const char* list : kScowlLists)
         scowl.add_list(file_text(std::string(kScowlFolder) + list + std::to_string(size)), size);

@@ -26,6 +26,7 @@ class CommonWords {
   // The system's list, read once.
   static const CommonWords& system();
 
+  // In alphabetical order.
   const std::vector<CommonWord>& words() const { return words_; }
 
  private:

@@ -1,10 +1,11 @@
 #include "check_boundaries.h"
 
 #include <algorithm>
-#include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "check_phrases.h"
 #include "check_support.h"
@@ -21,6 +22,13 @@ namespace {
 
 // Longer words named in one finding, the commonest.
 constexpr size_t kWordsShown = 3;
+// The commonest words holding a phrase that are tried with the matcher: a
+// phrase of a letter or two is inside thousands of words.
+constexpr size_t kHoldersTried = 64;
+// Questions asked of the matcher in one check, at most: enough for every
+// phrase of a realistic file many times over, and a bound on a file of
+// hundreds of topics whose phrases are a letter or two.
+constexpr int kQuestionsAsked = 20000;
 // Rank of the words the knowledge base itself uses: its own questions and
 // replies are the likeliest words of the questions it will be asked.
 constexpr int kOwnWordRank = 0;
@@ -110,43 +118,36 @@ void add_words(std::vector<std::string>& words, std::string_view text) {
   for (std::string& word : words_of(text)) words.push_back(std::move(word));
 }
 
-// The words of the file's replies and sample questions, then the list's.
+// The words of the file's replies and sample questions, by how often it
+// uses them, then the list's not among them: commonest first.
 std::vector<PoolWord> word_pool(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
                                 const CommonWords& common) {
-  std::vector<std::string> used;
+  std::unordered_map<std::string, int> uses;
+  auto count_words = [&uses](std::string_view text) {
+    for (std::string& word : words_of(text)) ++uses[std::move(word)];
+  };
   for (const KbLine& line : loaded.lines)
-    if (const std::string* text = reply_template(loaded, line)) add_words(used, *text);
-  for (const SampleQuestion& sample : samples) add_words(used, sample.typed);
-  std::sort(used.begin(), used.end());
+    if (const std::string* text = reply_template(loaded, line)) count_words(*text);
+  for (const SampleQuestion& sample : samples) count_words(sample.typed);
   std::vector<PoolWord> pool;
-  for (size_t i = 0; i < used.size(); ++i) {
-    if (i > 0 && used[i] == used[i - 1]) {
-      ++pool.back().uses;
-      continue;
-    }
-    pool.push_back({used[i], kOwnWordRank, 1});
-  }
-  const WordSet own(used);
-  for (const CommonWord& word : common.words())
-    if (!own.holds(word.text)) pool.push_back({word.text, word.rank, 0});
+  for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
+  std::sort(pool.begin(), pool.end(), commoner);
+  for (const CommonWord& word : common.words())  // commonest first already
+    if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
   return pool;
 }
 
 // The open phrases in a tree of their letters, so that every word of the
-// pool is read once for all of them.
+// pool is read once for all of them. Each node is small (first child, next
+// sibling), as a file may hold thousands of phrases.
 class PhraseTrie {
  public:
   explicit PhraseTrie(const std::vector<OpenPhrase>& phrases) : nodes_(1) {
     for (size_t id = 0; id < phrases.size(); ++id) {
-      size_t node = 0;
-      for (char c : phrases[id].word) {
-        if (nodes_[node].next[slot_of(c)] == 0) {
-          nodes_[node].next[slot_of(c)] = static_cast<int>(nodes_.size());
-          nodes_.emplace_back();
-        }
-        node = static_cast<size_t>(nodes_[node].next[slot_of(c)]);
-      }
-      nodes_[node].phrases.push_back(id);
+      int node = 0;
+      for (char c : phrases[id].word) node = child_made(node, c);
+      ends_.push_back({id, nodes_[static_cast<size_t>(node)].first_end});
+      nodes_[static_cast<size_t>(node)].first_end = static_cast<int>(ends_.size());
     }
   }
 
@@ -154,25 +155,46 @@ class PhraseTrie {
   template <typename Found>
   void each_inside(std::string_view word, Found found) const {
     for (size_t start = 0; start < word.size(); ++start) {
-      size_t node = 0;
+      int node = 0;
       for (size_t at = start; at < word.size(); ++at) {
-        if (!is_word_letter(word[at])) break;
-        int child = nodes_[node].next[slot_of(word[at])];
-        if (child == 0) break;
-        node = static_cast<size_t>(child);
-        for (size_t id : nodes_[node].phrases) found(id, start);
+        node = child(node, word[at]);
+        if (node == 0) break;
+        for (int end = nodes_[static_cast<size_t>(node)].first_end; end != 0;
+             end = ends_[static_cast<size_t>(end - 1)].next)
+          found(ends_[static_cast<size_t>(end - 1)].phrase, start);
       }
     }
   }
 
  private:
-  static size_t slot_of(char c) { return c == '\'' ? 26 : static_cast<size_t>(c - 'A'); }
-
   struct Node {
-    std::array<int, 27> next{};
-    std::vector<size_t> phrases;
+    char letter = 0;
+    int first_child = 0;   // 0: none (the root is no one's child)
+    int next_sibling = 0;  // 0: none
+    int first_end = 0;     // 1 + index into ends_ of a phrase ending here, or 0
   };
+  struct End {
+    size_t phrase;
+    int next;  // as first_end
+  };
+
+  int child(int node, char letter) const {
+    for (int c = nodes_[static_cast<size_t>(node)].first_child; c != 0;
+         c = nodes_[static_cast<size_t>(c)].next_sibling)
+      if (nodes_[static_cast<size_t>(c)].letter == letter) return c;
+    return 0;
+  }
+
+  int child_made(int node, char letter) {
+    if (int found = child(node, letter)) return found;
+    int made = static_cast<int>(nodes_.size());
+    nodes_.push_back({letter, 0, nodes_[static_cast<size_t>(node)].first_child, 0});
+    nodes_[static_cast<size_t>(node)].first_child = made;
+    return made;
+  }
+
   std::vector<Node> nodes_;
+  std::vector<End> ends_;
 };
 
 // Whether the phrase stands in `word` at `at` followed by more letters,
@@ -234,16 +256,10 @@ bool is_form_of(std::string_view stem, std::string_view word) {
 class MeantWords {
  public:
   MeantWords(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples)
-      : loaded_(loaded), samples_(samples), own_words_(static_cast<size_t>(loaded.kb.topic_count)) {
-    std::vector<std::string> words;
-    for (int topic = 0; topic < loaded.kb.topic_count; ++topic)
-      for (std::string_view phrase : findable_phrases(loaded.kb.topics[topic]))
-        add_words(words, phrase);
-    phrase_words_ = WordSet(std::move(words));
-  }
+      : loaded_(loaded), samples_(samples), own_words_(static_cast<size_t>(loaded.kb.topic_count)) {}
 
   bool meant(const OpenPhrase& phrase, const std::string& word) {
-    if (phrase_words_.holds(word) || holds_longer_phrase(phrase, word)) return true;
+    if (holds_longer_phrase(phrase, word) || phrase_words().holds(word)) return true;
     std::optional<WordSet>& own = own_words_[static_cast<size_t>(phrase.topic)];
     if (!own) own = topic_words(phrase.topic);
     return own->holds(word);
@@ -261,6 +277,17 @@ class MeantWords {
     return false;
   }
 
+  const WordSet& phrase_words() {
+    if (!phrase_words_) {
+      std::vector<std::string> words;
+      for (int topic = 0; topic < loaded_.kb.topic_count; ++topic)
+        for (std::string_view phrase : findable_phrases(loaded_.kb.topics[topic]))
+          add_words(words, phrase);
+      phrase_words_.emplace(std::move(words));
+    }
+    return *phrase_words_;
+  }
+
   WordSet topic_words(int topic) const {
     std::vector<std::string> words;
     for (const Slot& response : loaded_.kb.topics[topic].responses)
@@ -272,22 +299,59 @@ class MeantWords {
 
   const LoadedKb& loaded_;
   const std::vector<SampleQuestion>& samples_;
-  WordSet phrase_words_;
+  std::optional<WordSet> phrase_words_;  // every topic's, once asked for
   std::vector<std::optional<WordSet>> own_words_;  // by topic, once asked for
 };
 
-// Whether the program, asked the word right after a reply that its context
-// fits (the context itself), answers with this phrase. The word is asked
-// with a blank before it, as it stands after another word of a question.
-bool takes_word(const LoadedKb& loaded, const PhraseIndex& index, const OpenPhrase& phrase,
-                const std::string& word) {
-  UnderstoodLine question = understand_line(" " + in_small_letters(word));
-  if (question.farewell) return false;
-  std::optional<TopicChoice> chosen =
-      choose_topic(loaded.kb, index, loaded.kb.topics[phrase.topic].context.value_or(""),
-                   question.search_text, question.question_text);
-  return chosen && chosen->topic == phrase.topic && chosen->found.phrase == phrase.number;
-}
+// What the program answers to the words of the pool, each asked right
+// after a reply that a topic's context fits (the context itself), once for
+// each word and context: a short phrase is inside thousands of words, and
+// the phrases of a file share them.
+class WordAsker {
+ public:
+  WordAsker(const KnowledgeBase& kb, const std::vector<PoolWord>& pool) : kb_(kb), pool_(pool) {}
+
+  // Whether as many questions as a check may ask have been asked.
+  bool spent() const { return asked_ >= kQuestionsAsked; }
+
+  // Whether the word, asked after the phrase's context, is answered by that
+  // phrase of its topic.
+  bool answered_by(const OpenPhrase& phrase, size_t word) {
+    std::string context = kb_.topics[phrase.topic].context.value_or("");
+    std::vector<int>& answers = answers_[context];
+    if (answers.empty()) answers.assign(pool_.size(), kNotAsked);
+    if (answers[word] == kNotAsked) {
+      answers[word] = ask(context, pool_[word].text);
+      ++asked_;
+    }
+    return answers[word] == answer_code(phrase.topic, phrase.number);
+  }
+
+ private:
+  static constexpr int kNotAsked = -2;
+  static constexpr int kNoTopic = -1;
+
+  static int answer_code(int topic, int phrase) {
+    return topic * (kAliasCapacity + 1) + phrase - kKeywordPhrase;
+  }
+
+  // The word is asked with a blank before it, as it stands after another
+  // word of a question.
+  int ask(const std::string& context, const std::string& word) {
+    UnderstoodLine question = understand_line(" " + in_small_letters(word));
+    if (question.farewell) return kNoTopic;
+    if (!index_) index_.emplace(kb_);
+    std::optional<TopicChoice> chosen =
+        choose_topic(kb_, *index_, context, question.search_text, question.question_text);
+    return chosen ? answer_code(chosen->topic, chosen->found.phrase) : kNoTopic;
+  }
+
+  const KnowledgeBase& kb_;
+  const std::vector<PoolWord>& pool_;
+  std::optional<PhraseIndex> index_;  // built when the first word is asked
+  std::map<std::string, std::vector<int>> answers_;  // by context, by word
+  int asked_ = 0;
+};
 
 struct Inside {
   size_t word;  // in the pool
@@ -318,28 +382,29 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   if (phrases.empty()) return out;
 
   const std::vector<SampleQuestion> samples = find_sample_questions(loaded);
-  std::vector<PoolWord> pool = word_pool(loaded, samples, common);
+  const std::vector<PoolWord> pool = word_pool(loaded, samples, common);
+  // Each phrase's holders, commonest first, as many as will be tried.
   std::vector<std::vector<Inside>> inside(phrases.size());
   const PhraseTrie trie(phrases);
   for (size_t w = 0; w < pool.size(); ++w)
     trie.each_inside(pool[w].text, [&](size_t id, size_t at) {
-      if (!holds_open(phrases[id], pool[w].text, at)) return;
-      if (!inside[id].empty() && inside[id].back().word == w) return;
-      inside[id].push_back({w, at});
+      std::vector<Inside>& holders = inside[id];
+      if (holders.size() == kHoldersTried || !holds_open(phrases[id], pool[w].text, at)) return;
+      if (!holders.empty() && holders.back().word == w) return;
+      holders.push_back({w, at});
     });
 
-  const PhraseIndex index(kb);
+  WordAsker asker(kb, pool);
   MeantWords meant(loaded, samples);
   for (size_t id = 0; id < phrases.size(); ++id) {
     const OpenPhrase& phrase = phrases[id];
-    std::vector<Inside>& holders = inside[id];
-    std::sort(holders.begin(), holders.end(),
-              [&](const Inside& a, const Inside& b) { return commoner(pool[a.word], pool[b.word]); });
+    const std::vector<Inside>& holders = inside[id];
     std::vector<std::string> shown;
     for (const Inside& holder : holders) {
+      if (asker.spent()) break;
       const std::string& word = pool[holder.word].text;
       if (is_form_of(phrase.word, word) || meant.meant(phrase, word)) continue;
-      if (!takes_word(loaded, index, phrase, word)) continue;
+      if (!asker.answered_by(phrase, holder.word)) continue;
       shown.push_back(marked(in_small_letters(word), {phrase.number, holder.at, phrase.word.size()}));
       if (shown.size() == kWordsShown) break;
     }

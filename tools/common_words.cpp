@@ -59,6 +59,12 @@ void CommonWords::add_list(std::string_view lines, int rank) {
   words_.erase(std::unique(words_.begin(), words_.end(),
                            [](const CommonWord& a, const CommonWord& b) { return a.text == b.text; }),
                words_.end());
+  // The commonest first; among equals, the shorter, which are the commoner.
+  std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
+    return a.text < b.text;
+  });
 }
 
 const CommonWords& CommonWords::system() {

@@ -26,7 +26,7 @@ class CommonWords {
   // The system's list, read once.
   static const CommonWords& system();
 
-  // In alphabetical order.
+  // The commonest first: by rank, then the shorter, then alphabetically.
   const std::vector<CommonWord>& words() const { return words_; }
 
  private:

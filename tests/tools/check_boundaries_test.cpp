@@ -116,7 +116,7 @@ TEST(CommonWordsList, KeepsPlainWordsAtTheirCommonestRank) {
   std::vector<std::string> held;
   for (const CommonWord& word : words.words())
     held.push_back(word.text + " " + std::to_string(word.rank));
-  EXPECT_EQ(held, (std::vector<std::string>{"BUS 10", "PINK 20", "SPINE 10"}));
+  EXPECT_EQ(held, (std::vector<std::string>{"BUS 10", "SPINE 10", "PINK 20"}));
 }
 
 }  // namespace

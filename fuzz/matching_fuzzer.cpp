@@ -1,7 +1,8 @@
 // Normalisation and topic matching on arbitrary questions, against a small
 // knowledge base built here. The first byte chooses the previous reply's
 // template, the next two a stretch of the question that one topic takes as
-// an alias; the rest is the typed line.
+// an alias (a short one, or one longer than any typed question, which the
+// index keeps apart); the rest is the typed line.
 //
 // The choice is checked against a plain scan that searches every phrase
 // with std::string::find, so a shortcut in the matcher cannot change which
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state->question_text = normalised + " ";
   std::string search = mirdlek::in_capitals(state->question_text);
   size_t from = data[1] % search.size();
-  build(*state, search.substr(from, data[2] % 8));
+  size_t drawn = data[2] % 8 + (data[2] >= 128 ? 72 : 0);
+  build(*state, search.substr(from, drawn));
   state->last_template = kTemplates[data[0] % std::size(kTemplates)];
 
   Expected expected = plain_scan(*state, search);

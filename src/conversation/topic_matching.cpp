@@ -69,6 +69,11 @@ unsigned fingerprint_of(uint16_t entry) {
 // is its own piece, a longer one is represented by one of its trigrams.
 constexpr size_t kPieceLength = 3;
 
+// Longer than any question (70 characters typed and a blank appended): a
+// phrase this long is never found in one, so it gets no piece, and it is
+// looked for only in a search text longer than any question.
+constexpr size_t kLongestIndexedPhrase = 71;
+
 // How many of a phrase's trigrams are weighed when its piece is chosen: all
 // of a phrase as long as a question, an even spread of a longer one, so
 // that the index of a file of long phrases is built as fast as of short ones.
@@ -176,6 +181,7 @@ PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
   static_assert(kBuckets == 4096);
   std::unordered_map<uint32_t, int> holders;
   for_each_loaded_phrase(kb, [&](int, int, std::string_view phrase) {
+    if (phrase.size() > kLongestIndexedPhrase) return;
     for_each_weighed_trigram(phrase,
                              [&](std::string_view piece) { ++holders[trigram_key(piece)]; });
   });
@@ -184,6 +190,10 @@ PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
     if (text.empty()) {
       if (always_.empty() || always_.back() != topic)
         always_.push_back(static_cast<uint16_t>(topic));
+      return;
+    }
+    if (text.size() > kLongestIndexedPhrase) {
+      long_.push_back(entry_of(topic, phrase, 0));
       return;
     }
     std::string_view piece = rarest_piece(text, holders);
@@ -201,7 +211,7 @@ PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
 }
 
 size_t PhraseIndex::memory_bytes() const {
-  return sizeof(*this) + always_.capacity() * sizeof(uint16_t) +
+  return sizeof(*this) + always_.capacity() * sizeof(uint16_t) + long_.capacity() * sizeof(uint16_t) +
          bucket_start_.capacity() * sizeof(uint16_t) + topics_.capacity() * sizeof(uint16_t);
 }
 
@@ -226,6 +236,13 @@ std::vector<int> PhraseIndex::candidates(const KnowledgeBase& kb,
       }
     }
   }
+  if (search_text.size() > kLongestIndexedPhrase)
+    for (uint16_t entry : long_) {
+      int topic = topic_of(entry);
+      if (topic >= loaded_topics(kb)) continue;
+      if (find_phrase(phrase_slot(kb.topics[topic], phrase_of(entry)), 0, search_text))
+        found.push_back(topic);
+    }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;

@@ -84,6 +84,7 @@ class PhraseIndex {
   // Every loaded phrase has one entry: at most 800 topics of 11 phrases,
   // so sixteen bits hold both an entry and an offset.
   std::vector<uint16_t> always_;        // topics with an empty phrase
+  std::vector<uint16_t> long_;          // entries of phrases longer than any question
   std::vector<uint16_t> bucket_start_;  // kBuckets + 1 offsets into topics_
   std::vector<uint16_t> topics_;        // per bucket, the entries of its pieces
   unsigned piece_lengths_ = 0;          // bit n set: some piece is n characters long

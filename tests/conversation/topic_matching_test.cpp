@@ -231,6 +231,13 @@ TEST_F(Matching, MatchedKeywordNeverReadsPastTheQuestion) {
   EXPECT_EQ(state->matched_keyword, "tail");
 }
 
+TEST_F(Matching, APhraseLongerThanAnyQuestionIsFoundOnlyInALongerText) {
+  add({.keyword = std::string(100, 'B')});
+  add({.keyword = std::string("B")});
+  EXPECT_EQ(ask(std::string(100, 'b')), 0);
+  EXPECT_EQ(ask(std::string(99, 'b')), 1);
+}
+
 TEST_F(Matching, MatchedKeywordFitsItsBuffer) {
   std::string phrase(150, 'A');
   add({.keyword = phrase});

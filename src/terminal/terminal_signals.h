@@ -13,8 +13,10 @@ struct SignalEvents {
   bool any() const { return end || suspend || continued || resized; }
 };
 
-// Installs the handlers and ignores SIGPIPE (a closed output is seen as a
-// failed write instead). Safe to call more than once.
+// Installs the handlers and ignores SIGPIPE and SIGXFSZ: a closed output,
+// and a log grown past the file size limit, are seen as failed writes
+// instead of a run killed with the terminal left as it had set it. Safe to
+// call more than once.
 void install_signal_handlers();
 // Readable while a signal is waiting to be taken.
 int signal_pipe_fd();

@@ -92,12 +92,13 @@ e2e_expect_file_equals mirdlek.log expected.log
 e2e_cleanup
 
 # A log on a full disk: the file may grow to 1024 bytes and no further (a
-# write past that fails as on a full disk). The run says so once, on the
-# screen, and goes on unlogged.
+# write past that fails as on a full disk, and would raise SIGXFSZ, whose
+# default action kills the run). The run says so once, on the screen, and
+# goes on unlogged.
 start_with_full_disk() {
   local vars=()
   mapfile -t vars < <(e2e_faketime_env)
-  e2e_write_runner bash -c 'trap "" XFSZ; ulimit -f 1 && exec env "$@"' _ "${vars[@]}" "$MIRDLEK"
+  e2e_write_runner bash -c 'ulimit -f 1 && exec env "$@"' _ "${vars[@]}" "$MIRDLEK"
   e2e_open_pane 80 25 "bash $(printf %q "$E2E_DIR/run.sh")"
 }
 count_on_screen() { e2e_screen | grep -cF -- "$1"; }

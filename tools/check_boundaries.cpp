@@ -207,10 +207,11 @@ bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
 // Endings that keep a word what it was: an author who writes PRINT means
 // PRINTS, PRINTED, PRINTER'S and PRINTING too. Short words take only the
 // inflections, which cannot make another word of them (OFF is not meant in
-// OFFER, nor ON in ONLY).
+// OFFER, nor ON in ONLY). Endings that often do (-Y: PART and PARTY, -AL:
+// SIGN and SIGNAL) are none.
 constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING"};
-constexpr std::string_view kDerivations[] = {"ER",   "ERS",  "EST",  "LY",    "FUL", "NESS",
-                                             "LESS", "MENT", "ATION", "ION", "AL",  "Y"};
+constexpr std::string_view kDerivations[] = {"ER",   "ERS",  "EST",  "LY",    "FUL",
+                                             "NESS", "LESS", "MENT", "ATION", "ION"};
 constexpr size_t kShortestInflected = 3;
 constexpr size_t kShortestDerived = 4;
 // Endings one after another: REPEAT-ED-LY.
@@ -256,7 +257,9 @@ bool is_form_of(std::string_view stem, std::string_view word) {
 class MeantWords {
  public:
   MeantWords(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples)
-      : loaded_(loaded), samples_(samples), own_words_(static_cast<size_t>(loaded.kb.topic_count)) {}
+      : loaded_(loaded),
+        samples_(samples),
+        own_words_(static_cast<size_t>(loaded.kb.topic_count)) {}
 
   bool meant(const OpenPhrase& phrase, const std::string& word) {
     if (holds_longer_phrase(phrase, word) || phrase_words().holds(word)) return true;
@@ -299,7 +302,7 @@ class MeantWords {
 
   const LoadedKb& loaded_;
   const std::vector<SampleQuestion>& samples_;
-  std::optional<WordSet> phrase_words_;  // every topic's, once asked for
+  std::optional<WordSet> phrase_words_;            // every topic's, once asked for
   std::vector<std::optional<WordSet>> own_words_;  // by topic, once asked for
 };
 
@@ -348,7 +351,7 @@ class WordAsker {
 
   const KnowledgeBase& kb_;
   const std::vector<PoolWord>& pool_;
-  std::optional<PhraseIndex> index_;  // built when the first word is asked
+  std::optional<PhraseIndex> index_;                 // built when the first word is asked
   std::map<std::string, std::vector<int>> answers_;  // by context, by word
   int asked_ = 0;
 };
@@ -405,7 +408,8 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
       const std::string& word = pool[holder.word].text;
       if (is_form_of(phrase.word, word) || meant.meant(phrase, word)) continue;
       if (!asker.answered_by(phrase, holder.word)) continue;
-      shown.push_back(marked(in_small_letters(word), {phrase.number, holder.at, phrase.word.size()}));
+      shown.push_back(
+          marked(in_small_letters(word), {phrase.number, holder.at, phrase.word.size()}));
       if (shown.size() == kWordsShown) break;
     }
     if (shown.empty()) continue;

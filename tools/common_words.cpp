@@ -56,9 +56,10 @@ void CommonWords::add_list(std::string_view lines, int rank) {
   std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
     return a.text != b.text ? a.text < b.text : a.rank < b.rank;
   });
-  words_.erase(std::unique(words_.begin(), words_.end(),
-                           [](const CommonWord& a, const CommonWord& b) { return a.text == b.text; }),
-               words_.end());
+  words_.erase(
+      std::unique(words_.begin(), words_.end(),
+                  [](const CommonWord& a, const CommonWord& b) { return a.text == b.text; }),
+      words_.end());
   // The commonest first; among equals, the shorter, which are the commoner.
   std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
     if (a.rank != b.rank) return a.rank < b.rank;

@@ -413,11 +413,14 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
       if (shown.size() == kWordsShown) break;
     }
     if (shown.empty()) continue;
+    const std::string& stored = *phrase_slot(kb.topics[phrase.topic], phrase.number);
     warning(out, phrase_line(loaded, phrase.topic, phrase.number),
             finding_text(loaded, phrase, shown),
-            "write it with a blank after it, \"" +
-                escape_text(*phrase_slot(kb.topics[phrase.topic], phrase.number)) +
+            "write it with a blank after it, \"" + escape_text(stored) +
                 " \", so that it ends a word; add the longer words meant as aliases");
+    out.back().mend = LineMend{"Write \"" + stored + " \" with a blank after it",
+                               std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") +
+                                   "\"" + stored + " \""};
   }
   return out;
 }

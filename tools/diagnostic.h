@@ -2,6 +2,7 @@
 // editors can jump to the line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,13 @@ namespace mirdlek {
 // worth knowing; a finding that follows from another one is a note as well.
 enum class Severity { Warning, Error, Note };
 
+// One line written anew that mends a finding, for an editor's quick fix.
+struct LineMend {
+  std::string title;  // what it does, as a menu item: Write "PIN " with a blank after it
+  std::string text;   // the finding's line as it would read
+  bool operator==(const LineMend&) const = default;
+};
+
 struct Diagnostic {
   int line = 0;
   Severity severity = Severity::Warning;
@@ -20,6 +28,7 @@ struct Diagnostic {
   // The line of the finding this one follows from, which names the cause:
   // mend that one and this one goes too. 0 when it stands on its own.
   int caused_by = 0;
+  std::optional<LineMend> mend{};  // when rewriting the finding's line mends it
   bool operator==(const Diagnostic&) const = default;
 };
 

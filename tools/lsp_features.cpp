@@ -455,6 +455,14 @@ json code_actions(const DocumentView& document, TextRange range) {
                    {"isPreferred", true},
                    {"edit", {{"changes", {{std::string(document.uri), json::array({edit})}}}}}});
   }
+  for (const Diagnostic& finding : findings) {
+    if (!finding.mend || finding.line < first || finding.line > last) continue;
+    json edit = {{"range", range_json(document.lines.file_line_range(finding.line))},
+                 {"newText", finding.mend->text}};
+    out.push_back({{"title", finding.mend->title},
+                   {"kind", "quickfix"},
+                   {"edit", {{"changes", {{std::string(document.uri), json::array({edit})}}}}}});
+  }
   return out;
 }
 

@@ -113,6 +113,16 @@ TEST(PhraseInsideWords, IsAskedAfterAReplyItsContextFits) {
             std::vector<std::string>{"\"[yes]terday\""});
 }
 
+TEST(PhraseInsideWords, IsMendedByRewritingItsLineWithABlankAfterIt) {
+  LoadedKb loaded = test_support::load_lines(
+      {"1", "Hi.", "NOMATCH", "1", "Sorry?", "", "HEAT", "*ALIAS* \" HOT\"", "1", "Cool it."});
+  std::vector<Diagnostic> findings = boundary_findings(loaded, list_of("hotel\n"));
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].line, 8);
+  EXPECT_EQ(findings[0].mend,
+            (LineMend{"Write \" HOT \" with a blank after it", "*ALIAS* \" HOT \""}));
+}
+
 TEST(CommonWordsList, KeepsPlainWordsAtTheirCommonestRank) {
   CommonWords words;
   words.add_list("pink\r\nParis\ndon't\ncaf\xc3\xa9\n\nspine\npink\n", 20);

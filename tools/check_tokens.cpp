@@ -31,9 +31,7 @@ bool is_letter(char c) {
 // the tokens that act so, else exactly as the table writes it.
 const TokenInfo* token_written(std::string_view candidate) {
   for (const TokenInfo& token : kTokens) {
-    bool same = token.letter_case == TokenCase::AnyCase ? equal_folding_case(candidate, token.text)
-                                                        : candidate == token.text;
-    if (same) return &token;
+    if (candidate.size() == token.text.size() && starts_with_token(candidate, token)) return &token;
   }
   return nullptr;
 }

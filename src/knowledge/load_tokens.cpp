@@ -3,17 +3,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/ascii.h"
 #include "knowledge/tokens.h"
 
 namespace mirdlek {
 
 namespace {
 
-constexpr std::string_view kLineBreakToken = token_text(TokenId::LineBreak);
-constexpr std::string_view kCapitalToken = token_text(TokenId::TimeOfDayCapitals);
-constexpr std::string_view kSmallToken = token_text(TokenId::TimeOfDaySmall);
-static_assert(token(TokenId::LineBreak).letter_case == TokenCase::AnyCase);
+constexpr const TokenInfo& kLineBreakToken = token(TokenId::LineBreak);
+constexpr const TokenInfo& kCapitalToken = token(TokenId::TimeOfDayCapitals);
+constexpr const TokenInfo& kSmallToken = token(TokenId::TimeOfDaySmall);
 
 }  // namespace
 
@@ -42,15 +40,15 @@ void expand_load_tokens(std::string& text, int hour) {
     std::string_view rest(data + from, size - from);
     std::string_view replacement;
     size_t token_length = 1;
-    if (starts_with_folding_case(rest, kLineBreakToken)) {
+    if (starts_with_token(rest, kLineBreakToken)) {
       replacement = "\n\r";
-      token_length = kLineBreakToken.size();
-    } else if (rest.starts_with(kCapitalToken)) {
+      token_length = kLineBreakToken.text.size();
+    } else if (starts_with_token(rest, kCapitalToken)) {
       replacement = time_of_day_word(hour, true);
-      token_length = kCapitalToken.size();
-    } else if (rest.starts_with(kSmallToken)) {
+      token_length = kCapitalToken.text.size();
+    } else if (starts_with_token(rest, kSmallToken)) {
       replacement = time_of_day_word(hour, false);
-      token_length = kSmallToken.size();
+      token_length = kSmallToken.text.size();
     } else {
       replacement = "*";
     }

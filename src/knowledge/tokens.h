@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+#include "console/ascii.h"
+
 namespace mirdlek {
 
 enum class TokenId {
@@ -92,6 +94,13 @@ constexpr const TokenInfo& token(TokenId id) {
 
 constexpr std::string_view token_text(TokenId id) {
   return token(id).text;
+}
+
+// Whether the text begins with the token, its letters matched as the
+// token's letter case says.
+inline bool starts_with_token(std::string_view text, const TokenInfo& token) {
+  return token.letter_case == TokenCase::AnyCase ? starts_with_folding_case(text, token.text)
+                                                 : text.starts_with(token.text);
 }
 
 }  // namespace mirdlek

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "console/ascii.h"
 #include "console/memory_backend.h"
 #include "console/random15.h"
 #include "knowledge/tokens.h"
@@ -14,10 +13,8 @@ namespace mirdlek {
 
 namespace {
 
-constexpr std::string_view kEndToken = token_text(TokenId::Bye);
-constexpr std::string_view kDelayToken = token_text(TokenId::Delay);
-static_assert(token(TokenId::Bye).letter_case == TokenCase::AnyCase);
-static_assert(token(TokenId::Delay).letter_case == TokenCase::AnyCase);
+constexpr const TokenInfo& kEndToken = token(TokenId::Bye);
+constexpr const TokenInfo& kDelayToken = token(TokenId::Delay);
 constexpr int kRightMargin = 76;
 constexpr int kCorrectionLookahead = 5;
 constexpr int kBackspaceWaitMs = 100;
@@ -49,8 +46,8 @@ class Typist {
   TypingEnd type_out() {
     for (;;) {
       std::string_view rest = text_.substr(position_);
-      if (starts_with_folding_case(rest, kEndToken)) return TypingEnd::ReachedBye;
-      if (starts_with_folding_case(rest, kDelayToken)) {
+      if (starts_with_token(rest, kEndToken)) return TypingEnd::ReachedBye;
+      if (starts_with_token(rest, kDelayToken)) {
         pass_delay_token();
         continue;
       }
@@ -75,7 +72,7 @@ class Typist {
   int draw(int n) { return scale_draw(n, console_.random15()); }
 
   void pass_delay_token() {
-    position_ += kDelayToken.size();
+    position_ += kDelayToken.text.size();
     if (pacing()) console_.wait_seconds(1);
   }
 

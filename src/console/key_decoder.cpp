@@ -12,9 +12,6 @@
 namespace mirdlek {
 namespace {
 
-constexpr unsigned char kEscape = kKeyEscape;
-constexpr unsigned char kBackspace = kKeyBackspace;
-constexpr unsigned char kEnter = kKeyEnter;
 // Longer than any key a terminal sends; a longer sequence is noise and is
 // skipped rather than stored.
 constexpr std::size_t kMaxSequence = 32;
@@ -135,7 +132,7 @@ Key ss3_key(std::string_view body) {
     case 'F':
       return extended_key(kScanEnd);
     case 'M':
-      return byte_key(kEnter);
+      return byte_key(kKeyEnter);
     default:
       if (final >= 'j' && final <= 'y') return byte_key(kKeypad[final - 'j']);
       return kOtherKey;
@@ -144,7 +141,7 @@ Key ss3_key(std::string_view body) {
 
 // The key of a sequence that shape_of() found complete.
 Key generic_key(std::string_view seq) {
-  if (seq.size() == 1) return byte_key(kEscape);
+  if (seq.size() == 1) return byte_key(kKeyEscape);
   if (seq[1] == '[') return csi_key(seq.substr(2));
   return ss3_key(seq.substr(2));
 }
@@ -157,7 +154,7 @@ std::optional<Key> editing_capability(std::string_view name) {
       {"kcub1", extended_key(kScanLeft)},   {"kLFT", extended_key(kScanLeft)},
       {"kcuf1", extended_key(kScanRight)},  {"kRIT", extended_key(kScanRight)},
       {"kdch1", extended_key(kScanDelete)}, {"kDC", extended_key(kScanDelete)},
-      {"kbs", byte_key(kBackspace)},        {"kent", byte_key(kEnter)},
+      {"kbs", byte_key(kKeyBackspace)},     {"kent", byte_key(kKeyEnter)},
   };
   auto it = kEditing.find(name);
   if (it == kEditing.end()) return std::nullopt;
@@ -167,7 +164,7 @@ std::optional<Key> editing_capability(std::string_view name) {
 // A byte that may stand for Backspace: not one the decoder needs for
 // something else.
 bool usable_as_backspace(int b) {
-  return b > 0 && b < 0x80 && b != kEscape && b != kEnter && b != '\n';
+  return b > 0 && b < 0x80 && b != kKeyEscape && b != kKeyEnter && b != '\n';
 }
 
 }  // namespace
@@ -200,7 +197,7 @@ struct KeyDecoder::Impl {
       return;
     }
     if (sequence.size() < 2 || sequence.size() > kMaxSequence) return;
-    if (static_cast<unsigned char>(sequence[0]) != kEscape) return;
+    if (static_cast<unsigned char>(sequence[0]) != kKeyEscape) return;
     if (auto key = editing_capability(name)) {
       known[sequence] = *key;
       return;
@@ -244,7 +241,7 @@ struct KeyDecoder::Impl {
   }
 
   void start(unsigned char b, std::vector<Key>& out) {
-    if (b == kEscape) {
+    if (b == kKeyEscape) {
       pending.assign(1, static_cast<char>(b));
     } else if (b == 0) {
       // NUL cannot be told from the 0 that begins an extended key.
@@ -258,7 +255,7 @@ struct KeyDecoder::Impl {
   // In raw mode the Enter key sends a carriage return; a line feed comes
   // only from Ctrl-J, which is a control key like any other.
   int ascii_key(unsigned char b) const {
-    if (b == kBackspace || b == erase || b == terminfo_backspace) return kBackspace;
+    if (b == kKeyBackspace || b == erase || b == terminfo_backspace) return kKeyBackspace;
     return b;
   }
 
@@ -316,7 +313,7 @@ struct KeyDecoder::Impl {
   // passed.
   bool resolve(bool timed_out, std::vector<Key>& out) {
     if (timed_out && pending.size() == 1) {
-      out.push_back(byte_key(kEscape));
+      out.push_back(byte_key(kKeyEscape));
       pending.clear();
       return true;
     }

@@ -9,16 +9,6 @@ namespace mirdlek {
 
 namespace {
 
-constexpr int kEnter = kKeyEnter;
-constexpr int kEscape = kKeyEscape;
-constexpr int kBackspace = kKeyBackspace;
-constexpr int kExtendedKey = kKeyExtended;
-constexpr int kHome = kScanHome;
-constexpr int kLeft = kScanLeft;
-constexpr int kRight = kScanRight;
-constexpr int kEnd = kScanEnd;
-constexpr int kDelete = kScanDelete;
-
 // The column a Backspace redraw falls back to when it left the cursor at the
 // start of a row: the editor steps back to the row above as if it were 77
 // columns wide, not to its last column.
@@ -42,7 +32,7 @@ class LineEditor {
     go_to_start();
     for (;;) {
       int key = console_.read_key();
-      int ending = key == kExtendedKey ? on_extended_key(console_.read_key()) : on_key(key);
+      int ending = key == kKeyExtended ? on_extended_key(console_.read_key()) : on_key(key);
       if (ending != 0) {
         text = buffer_.substr(0, length_);
         return ending;
@@ -53,32 +43,32 @@ class LineEditor {
  private:
   // Each handler returns the code that ends the line, or 0 to go on.
   int on_key(int key) {
-    if (key == kEnter || key == kEscape) return index_ > 0 ? key : 0;
-    if (key == kBackspace) {
+    if (key == kKeyEnter || key == kKeyEscape) return index_ > 0 ? key : 0;
+    if (key == kKeyBackspace) {
       if (index_ > 0) backspace();
       return 0;
     }
     if (key < 32) return 0;
-    if (index_ >= limit_) return kEnter;  // the line is full: the key is lost
+    if (index_ >= limit_) return kKeyEnter;  // the line is full: the key is lost
     type(static_cast<char>(key));
     return 0;
   }
 
   int on_extended_key(int scan_code) {
     switch (scan_code) {
-      case kHome:
+      case kScanHome:
         index_ = 0;
         break;
-      case kEnd:
+      case kScanEnd:
         index_ = length_;
         break;
-      case kLeft:
+      case kScanLeft:
         if (index_ > 0) --index_;
         break;
-      case kRight:
+      case kScanRight:
         if (index_ < length_) ++index_;
         break;
-      case kDelete:
+      case kScanDelete:
         if (index_ < length_) delete_under_cursor();
         break;
     }

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/keys.h"
 #include "console/run_end.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/terminal_caps.h"
@@ -18,13 +19,13 @@ constexpr unsigned char kCtrlD = 4;
 std::string describe_byte_key(int code) {
   std::string text = std::to_string(code);
   switch (code) {
-    case 8:
+    case kKeyBackspace:
       return text + " (Backspace)";
     case 9:
       return text + " (Tab)";
-    case 13:
+    case kKeyEnter:
       return text + " (Enter)";
-    case 27:
+    case kKeyEscape:
       return text + " (Escape)";
   }
   if (code < 32 || code == 127)

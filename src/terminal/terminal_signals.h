@@ -10,7 +10,6 @@ struct SignalEvents {
   bool suspend = false;    // SIGTSTP: hand the terminal back and stop
   bool continued = false;  // SIGCONT: the terminal may have been changed
   bool resized = false;    // SIGWINCH
-  bool any() const { return end || suspend || continued || resized; }
 };
 
 // Installs the handlers and ignores SIGPIPE and SIGXFSZ: a closed output,

@@ -7,6 +7,7 @@
 
 #include "console/clock.h"
 #include "conversation/topic_matching.h"
+#include "input/line_editor.h"
 #include "knowledge/tables.h"
 #include "reply/expand.h"
 
@@ -16,7 +17,8 @@ namespace mirdlek {
 // in one has at most capacity - 1 characters. kReplyCapacity (the expanded
 // reply), kMatchedKeywordCapacity and kLastTemplateUsed belong to the
 // expansion and the matcher, which apply them.
-constexpr int kQuestionCapacity = 1000;
+// The question is the line the editor holds, so it has the line's capacity.
+constexpr int kQuestionCapacity = kLineCapacity;
 constexpr int kPreviousReplyCapacity = 1000;
 constexpr int kQuestionLimit = 70;  // characters the line editor takes for a question
 

@@ -12,6 +12,7 @@
 #include "conversation/observer.h"
 #include "conversation/question_cycle.h"
 #include "conversation/session.h"
+#include "conversation/startup.h"
 #include "conversation/state.h"
 #include "display.h"
 #include "knowledge/loader.h"

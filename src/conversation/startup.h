@@ -15,4 +15,8 @@ constexpr const char* kLogFile = "mirdlek.log";
 // (end_run) with its message; a lack of memory throws std::bad_alloc.
 void start_up(Session& session);
 
+// What start-up gives the conversation once the knowledge base is loaded:
+// the consultant's name and the typing pace.
+void prepare_conversation(Conversation& state);
+
 }  // namespace mirdlek

@@ -40,8 +40,4 @@ struct Conversation {
   PhraseIndex phrase_index;     // the loaded topics' phrases, built as the cycle begins
 };
 
-// What start-up gives the conversation once the knowledge base is loaded:
-// the consultant's name and the typing pace.
-void prepare_conversation(Conversation& state);
-
 }  // namespace mirdlek

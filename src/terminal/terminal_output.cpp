@@ -16,7 +16,7 @@ namespace {
 // A descriptor of the program's own for the terminal or pipe on fd, that
 // does not block; -1 when fd is something else (a file never blocks) or
 // cannot be opened anew.
-int open_without_blocking(int fd) {
+int reopen_without_blocking(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0) return -1;
   bool terminal = S_ISCHR(status.st_mode) && isatty(fd);
@@ -39,7 +39,7 @@ void wait_for_room(int fd) {
 }  // namespace
 
 TerminalOutput::TerminalOutput(int fd) : fd_(fd) {
-  int own = open_without_blocking(fd);
+  int own = reopen_without_blocking(fd);
   if (own >= 0) {
     fd_ = own;
     own_ = true;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "console/posix_io.h"
@@ -42,10 +41,6 @@ std::string stored_text(std::string_view text) {
   }
   return stored;
 }
-
-}  // namespace
-
-namespace {
 
 // The log lives in a folder that others may be able to write to, so what
 // stands under its name is not trusted: a final symbolic link is not

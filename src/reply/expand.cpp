@@ -1,6 +1,5 @@
 #include "reply/expand.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -74,9 +73,8 @@ std::string next_word(const TemplateTexts& state) {
 }
 
 std::string keyword_in_capitals(TemplateTexts& state) {
-  std::string& phrase = state.matched_keyword;
-  std::transform(phrase.begin(), phrase.end(), phrase.begin(), to_capital);
-  return std::string(as_text(phrase));
+  state.matched_keyword = in_capitals(state.matched_keyword);
+  return std::string(as_text(state.matched_keyword));
 }
 
 std::string keyword_with_capital_first(const TemplateTexts& state) {

@@ -211,14 +211,23 @@ PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
 }
 
 size_t PhraseIndex::memory_bytes() const {
-  return sizeof(*this) + always_.capacity() * sizeof(uint16_t) + long_.capacity() * sizeof(uint16_t) +
-         bucket_start_.capacity() * sizeof(uint16_t) + topics_.capacity() * sizeof(uint16_t);
+  return sizeof(*this) + always_.capacity() * sizeof(uint16_t) +
+         long_.capacity() * sizeof(uint16_t) + bucket_start_.capacity() * sizeof(uint16_t) +
+         topics_.capacity() * sizeof(uint16_t);
 }
 
 std::vector<int> PhraseIndex::candidates(const KnowledgeBase& kb,
                                          std::string_view search_text) const {
   search_text = terminated(search_text);
   std::vector<int> found(always_.begin(), always_.end());
+  // Keeps an entry's topic when the text holds its phrase; a topic not
+  // loaded is passed over.
+  auto look_for = [&](uint16_t entry) {
+    int topic = topic_of(entry);
+    if (topic >= loaded_topics(kb)) return;
+    if (find_phrase(phrase_slot(kb.topics[topic], phrase_of(entry)), 0, search_text))
+      found.push_back(topic);
+  };
   for (size_t at = 0; at < search_text.size() && !topics_.empty(); ++at) {
     for (size_t length = 1; length <= kPieceLength && at + length <= search_text.size(); ++length) {
       if (!(piece_lengths_ & (1u << length))) continue;
@@ -228,21 +237,12 @@ std::vector<int> PhraseIndex::candidates(const KnowledgeBase& kb,
       // A bucket holds the pieces of several phrases: each phrase whose
       // fingerprint agrees is looked for itself.
       for (size_t i = bucket_start_[bucket]; i < bucket_start_[bucket + 1]; ++i) {
-        if (fingerprint_of(topics_[i]) != fingerprint) continue;
-        int topic = topic_of(topics_[i]);
-        if (topic >= loaded_topics(kb)) continue;
-        const Slot& phrase = phrase_slot(kb.topics[topic], phrase_of(topics_[i]));
-        if (find_phrase(phrase, 0, search_text)) found.push_back(topic);
+        if (fingerprint_of(topics_[i]) == fingerprint) look_for(topics_[i]);
       }
     }
   }
   if (search_text.size() > kLongestIndexedPhrase)
-    for (uint16_t entry : long_) {
-      int topic = topic_of(entry);
-      if (topic >= loaded_topics(kb)) continue;
-      if (find_phrase(phrase_slot(kb.topics[topic], phrase_of(entry)), 0, search_text))
-        found.push_back(topic);
-    }
+    for (uint16_t entry : long_) look_for(entry);
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;

@@ -101,7 +101,6 @@ bool commoner(const PoolWord& a, const PoolWord& b) {
 // Words in capitals, sorted and without repeats, looked up by halving.
 class WordSet {
  public:
-  WordSet() = default;
   explicit WordSet(std::vector<std::string> words) : words_(std::move(words)) {
     std::sort(words_.begin(), words_.end());
     words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
@@ -320,9 +319,13 @@ class WordAsker {
   // Whether the word, asked after the phrase's context, is answered by that
   // phrase of its topic.
   bool answered_by(const OpenPhrase& phrase, size_t word) {
-    std::string context = kb_.topics[phrase.topic].context.value_or("");
-    std::vector<int>& answers = answers_[context];
-    if (answers.empty()) answers.assign(pool_.size(), kNotAsked);
+    const Slot& slot = kb_.topics[phrase.topic].context;
+    std::string_view context = slot ? std::string_view(*slot) : std::string_view();
+    auto known = answers_.find(context);
+    if (known == answers_.end())
+      known =
+          answers_.emplace(std::string(context), std::vector<int>(pool_.size(), kNotAsked)).first;
+    std::vector<int>& answers = known->second;
     if (answers[word] == kNotAsked) {
       answers[word] = ask(context, pool_[word].text);
       ++asked_;
@@ -340,7 +343,7 @@ class WordAsker {
 
   // The word is asked with a blank before it, as it stands after another
   // word of a question.
-  int ask(const std::string& context, const std::string& word) {
+  int ask(std::string_view context, const std::string& word) {
     UnderstoodLine question = understand_line(" " + in_small_letters(word));
     if (question.farewell) return kNoTopic;
     if (!index_) index_.emplace(kb_);
@@ -351,8 +354,8 @@ class WordAsker {
 
   const KnowledgeBase& kb_;
   const std::vector<PoolWord>& pool_;
-  std::optional<PhraseIndex> index_;                 // built when the first word is asked
-  std::map<std::string, std::vector<int>> answers_;  // by context, by word
+  std::optional<PhraseIndex> index_;  // built when the first word is asked
+  std::map<std::string, std::vector<int>, std::less<>> answers_;  // by context, by word
   int asked_ = 0;
 };
 
@@ -418,9 +421,9 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
             finding_text(loaded, phrase, shown),
             "write it with a blank after it, \"" + escape_text(stored) +
                 " \", so that it ends a word; add the longer words meant as aliases");
-    out.back().mend = LineMend{"Write \"" + stored + " \" with a blank after it",
-                               std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") +
-                                   "\"" + stored + " \""};
+    out.back().mend = LineMend{
+        "Write \"" + stored + " \" with a blank after it",
+        std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") + "\"" + stored + " \""};
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/ascii.h"
+
 namespace mirdlek {
 
 namespace {
@@ -14,20 +16,14 @@ constexpr bool kSystemFiles = false;
 constexpr bool kSystemFiles = true;
 #endif
 constexpr const char* kScowlFolder = "/usr/share/dict/scowl/";
-// SCOWL's sizes up to the words of a small dictionary: 10 is the words every
-// speaker uses, 35 those most people know. Rarer words are no evidence.
-constexpr int kScowlSizes[] = {10};
+// SCOWL's size 10: the words every speaker uses. Its larger sizes bring in
+// words few questions hold (JAMB, RHINO, IMPALE), which are no evidence.
+constexpr int kScowlSize = 10;
 constexpr const char* kScowlLists[] = {"english-words.", "american-words."};
 
 bool is_plain_word(std::string_view word) {
   return !word.empty() &&
          std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-std::string in_capitals(std::string_view word) {
-  std::string capitals(word);
-  for (char& c : capitals) c = static_cast<char>(c - 'a' + 'A');
-  return capitals;
 }
 
 // The whole file, or nothing when it cannot be read. (C's streams: the
@@ -72,9 +68,9 @@ const CommonWords& CommonWords::system() {
   static const CommonWords words = [] {
     CommonWords scowl;
     if (!kSystemFiles) return scowl;
-    for (int size : kScowlSizes)
-      for (const char* list : kScowlLists)
-        scowl.add_list(file_text(std::string(kScowlFolder) + list + std::to_string(size)), size);
+    for (const char* list : kScowlLists)
+      scowl.add_list(file_text(std::string(kScowlFolder) + list + std::to_string(kScowlSize)),
+                     kScowlSize);
     return scowl;
   }();
   return words;

@@ -11,14 +11,14 @@
 namespace mirdlek {
 namespace {
 
-// The words a finding names, in the order shown, or none.
+// The words each finding names, in the order shown; a finding of another
+// shape is kept whole, so that no finding goes unseen.
 std::vector<std::string> words_named(const std::vector<Diagnostic>& findings) {
   std::vector<std::string> words;
   for (const Diagnostic& finding : findings) {
     std::string_view message = finding.message;
     size_t colon = message.rfind(": ");
-    if (colon == std::string_view::npos) continue;
-    words.emplace_back(message.substr(colon + 2));
+    words.emplace_back(colon == std::string_view::npos ? message : message.substr(colon + 2));
   }
   return words;
 }

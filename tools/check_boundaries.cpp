@@ -71,11 +71,10 @@ struct OpenPhrase {
   bool open_start = false;  // no blank before it: found inside words too
 };
 
-std::optional<OpenPhrase> open_phrase(const Topic& topic, int topic_index, int number) {
-  const Slot& phrase = phrase_slot(topic, number);
-  if (!phrase || never_found(*phrase) || phrase->ends_with(' ')) return std::nullopt;
-  std::string_view word = *phrase;
-  OpenPhrase open{topic_index, number, "", true};
+std::optional<OpenPhrase> open_phrase(int topic, const NumberedPhrase& phrase) {
+  std::string_view word = phrase.text;
+  if (word.ends_with(' ')) return std::nullopt;
+  OpenPhrase open{topic, phrase.number, "", true};
   if (word.starts_with(' ')) open.open_start = false, word.remove_prefix(1);
   if (word.empty() || !std::all_of(word.begin(), word.end(), is_word_letter)) return std::nullopt;
   open.word = word;
@@ -368,7 +367,7 @@ std::string finding_text(const LoadedKb& loaded, const OpenPhrase& phrase,
                          const std::vector<std::string>& shown) {
   std::string words;
   for (const std::string& word : shown) words += (words.empty() ? "" : ", ") + word;
-  return std::string(phrase.number == kKeywordPhrase ? "keyword " : "alias ") +
+  return phrase_kind(phrase.number) + " " +
          quoted(*phrase_slot(loaded.kb.topics[phrase.topic], phrase.number)) + " of topic " +
          topic_name(loaded, phrase.topic) +
          " is found inside longer words, and takes the questions that hold them: " + words;
@@ -381,8 +380,8 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   std::vector<OpenPhrase> phrases;
   for (int topic = 0; topic < kb.topic_count; ++topic) {
     if (!topic_has_responses(kb, topic)) continue;
-    for (int number = kKeywordPhrase; number < kAliasCapacity; ++number)
-      if (auto open = open_phrase(kb.topics[topic], topic, number)) phrases.push_back(*open);
+    for (const NumberedPhrase& phrase : findable_numbered(kb.topics[topic]))
+      if (auto open = open_phrase(topic, phrase)) phrases.push_back(*open);
   }
   Findings out;
   if (phrases.empty()) return out;

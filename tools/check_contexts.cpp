@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "check.h"
 #include "check_support.h"
+#include "console/ascii.h"
 #include "console/random15.h"
+#include "conversation/question_cycle.h"
 #include "conversation/state.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
@@ -24,7 +25,7 @@ std::string unreachable_context_hint(const LoadedKb& loaded, int topic) {
   if (!before || !is_counted_text(before->role) || before->text.empty()) return hint;
   // Replies are written in sentences; a header or a phrase in capitals that
   // lands here has another cause.
-  if (!has_small_letter(context->text) || equal_ignoring_case(trimmed(context->text), "NOMATCH"))
+  if (!has_small_letter(context->text) || equal_folding_case(trimmed(context->text), "NOMATCH"))
     return hint;
   return hint + "; if this line belongs to the block above, the count at line " +
          std::to_string(count_line_above(loaded, *before)) + " is one too few";
@@ -33,7 +34,7 @@ std::string unreachable_context_hint(const LoadedKb& loaded, int topic) {
 }  // namespace
 
 std::vector<std::string_view> reply_templates(const KnowledgeBase& kb) {
-  std::vector<std::string_view> templates{kExhaustedReply, kFarewellReply};
+  std::vector<std::string_view> templates{kNothingLeftReply, kThankYouReply};
   int greeting = scale_draw(kb.greeting_count, Random15().next());
   if (greeting < 0 || greeting >= kGreetingCapacity || !kb.greetings[greeting])
     templates.push_back("");

@@ -15,10 +15,6 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 // Bytes or characters named in one finding; the rest are counted.
 constexpr int kShownPerLine = 3;
 
-bool is_shown(LineRole role) {
-  return role == LineRole::Greeting || role == LineRole::NoMatch || role == LineRole::Response;
-}
-
 std::string hex_byte(unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "\\x%02x", byte);
@@ -133,7 +129,7 @@ std::vector<Diagnostic> encoding_findings(const LoadedKb& loaded) {
     warning(out, 1, "the file begins with a UTF-8 byte order mark, read as part of its first line",
             "save the file without it, in code page 437 or plain ASCII");
   for (const KbLine& line : loaded.lines) {
-    if (!is_shown(line.role)) continue;
+    if (!is_counted_text(line.role)) continue;
     std::string_view text = line.text;
     if (line.line_number == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(3);
     KbLine rest = line;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "check.h"
 #include "check_phrases.h"
 #include "check_support.h"
+#include "conversation/question_cycle.h"
 #include "conversation/state.h"
 #include "kb_navigation.h"
 #include "knowledge/tokens.h"
@@ -20,17 +20,10 @@ constexpr size_t kReplyRoom = kReplyCapacity - 1;
 // question cycle appends.
 constexpr size_t kLongestQuestion = kQuestionLimit + 1;
 
-ClockTime nine_o_clock() {
-  ClockTime time;
-  time.hour = 9;
-  return time;
-}
-
 // The length of the reply before the cut, as the real expansion makes it.
 size_t full_length(std::string_view text, std::string question, std::string phrase,
                    std::string_view previous_reply) {
-  TemplateTexts texts{std::move(question), std::move(phrase), nine_o_clock()};
-  return expand_template(text, texts, previous_reply, nine_o_clock).full_length;
+  return expand_for_check(text, std::move(question), std::move(phrase), previous_reply).full_length;
 }
 
 // A question in which the phrase, as typed, is found at the start, padded
@@ -84,7 +77,7 @@ std::vector<std::string> any_phrase(const KnowledgeBase& kb) {
 // The longest text a previous reply can have: the longest template, cut
 // as every reply is.
 std::string longest_reply(const LoadedKb& loaded) {
-  size_t longest = std::max(kExhaustedReply.size(), kFarewellReply.size());
+  size_t longest = std::max(kNothingLeftReply.size(), kThankYouReply.size());
   for (const KbLine& line : loaded.lines)
     if (const std::string* text = reply_template(loaded, line))
       longest = std::max(longest, text->size());

@@ -5,6 +5,7 @@
 #include "check_support.h"
 #include "console/ascii.h"
 #include "conversation/state.h"
+#include "conversation/topic_matching.h"
 #include "display.h"
 #include "knowledge/loader.h"
 
@@ -45,6 +46,11 @@ std::string_view written_phrase(const KbLine& line) {
   return text;
 }
 
+// "keyword" or "alias", for a keyword or alias line.
+std::string phrase_word(const KbLine& line) {
+  return line.role == LineRole::Keyword ? "keyword" : "alias";
+}
+
 // The quote rule keeps leading quotes out and ends the phrase at the next
 // quote; whatever stands after that quote is silently dropped.
 void check_dropped_after_quote(const LoadedKb& loaded, Findings& out) {
@@ -58,9 +64,8 @@ void check_dropped_after_quote(const LoadedKb& loaded, Findings& out) {
     if (dropped.find_first_not_of("\" \t") == std::string_view::npos) continue;
     std::string kept(written.substr(start, close - start));
     warning(out, line.line_number,
-            std::string(line.role == LineRole::Keyword ? "keyword" : "alias") + " line " +
-                quoted(line.text) + " keeps only " + quoted(kept) + "; " + quoted(dropped) +
-                " after the quote is dropped",
+            phrase_word(line) + " line " + quoted(line.text) + " keeps only " + quoted(kept) +
+                "; " + quoted(dropped) + " after the quote is dropped",
             "a phrase ends at its first quote after the leading ones; put the whole phrase "
             "between one pair of quotes");
   }
@@ -73,10 +78,6 @@ std::string quoted_phrase(std::string_view phrase) {
 
 bool is_space_or_tab(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string phrase_word(const KbLine& line) {
-  return line.role == LineRole::Keyword ? "keyword" : "alias";
 }
 
 // Blanks at the ends of a phrase decide whether it matches whole words
@@ -136,14 +137,23 @@ std::optional<Unfindable> never_found(std::string_view phrase) {
   return std::nullopt;
 }
 
+std::vector<NumberedPhrase> findable_numbered(const Topic& topic) {
+  std::vector<NumberedPhrase> phrases;
+  for (int number = kKeywordPhrase; number < kAliasCapacity; ++number) {
+    const Slot& phrase = phrase_slot(topic, number);
+    if (phrase && !never_found(*phrase)) phrases.push_back({number, *phrase});
+  }
+  return phrases;
+}
+
 std::vector<std::string_view> findable_phrases(const Topic& topic) {
   std::vector<std::string_view> phrases;
-  auto take = [&phrases](const Slot& phrase) {
-    if (phrase && !never_found(*phrase)) phrases.push_back(*phrase);
-  };
-  take(topic.keyword);
-  for (const Slot& alias : topic.aliases) take(alias);
+  for (const NumberedPhrase& phrase : findable_numbered(topic)) phrases.push_back(phrase.text);
   return phrases;
+}
+
+std::string phrase_kind(int number) {
+  return number == kKeywordPhrase ? "keyword" : "alias";
 }
 
 std::vector<Diagnostic> phrase_findings(const LoadedKb& loaded) {

@@ -4,6 +4,7 @@
 
 #include "check_contexts.h"
 #include "check_support.h"
+#include "console/ascii.h"
 #include "display.h"
 #include "sample_questions.h"
 
@@ -75,7 +76,7 @@ void check_blank_line_topics(const LoadedKb& loaded, Findings& out) {
 void check_nomatch_headers(const LoadedKb& loaded, Findings& out) {
   for (const KbLine& line : loaded.lines) {
     if (line.role != LineRole::Context) continue;
-    if (!equal_ignoring_case(trimmed(line.text), "NOMATCH")) continue;
+    if (!equal_folding_case(trimmed(line.text), "NOMATCH")) continue;
     warning(out, line.line_number,
             quoted(line.text) + " is read as the context of a topic, not as a no-match header",
             "write NOMATCH in capitals, alone on its line");
@@ -86,7 +87,7 @@ void check_nomatch_headers(const LoadedKb& loaded, Findings& out) {
 bool looks_like_alias(std::string_view text) {
   if (text.empty() || text[0] != '*') return false;
   std::string_view rest = trimmed(text.substr(1));
-  return rest.size() >= 5 && equal_ignoring_case(rest.substr(0, 5), "ALIAS");
+  return rest.size() >= 5 && equal_folding_case(rest.substr(0, 5), "ALIAS");
 }
 
 void check_attribute_lines(const LoadedKb& loaded, Findings& out) {

@@ -50,26 +50,6 @@ class Eligibility {
   std::map<int, std::vector<bool>> fits_;
 };
 
-// One of a topic's phrases, with its number as the matcher counts them.
-struct NumberedPhrase {
-  int number;  // kKeywordPhrase, or the alias slot
-  std::string_view text;
-};
-
-std::vector<NumberedPhrase> findable_numbered(const Topic& topic) {
-  std::vector<NumberedPhrase> phrases;
-  auto take = [&phrases](int number, const Slot& phrase) {
-    if (phrase && !never_found(*phrase)) phrases.push_back({number, *phrase});
-  };
-  take(kKeywordPhrase, topic.keyword);
-  for (int slot = 0; slot < kAliasCapacity; ++slot) take(slot, topic.aliases[slot]);
-  return phrases;
-}
-
-std::string phrase_kind(int number) {
-  return number == kKeywordPhrase ? "keyword" : "alias";
-}
-
 void check_unanswering_topics(const LoadedKb& loaded, Findings& out) {
   for (int i = 0; i < loaded.kb.topic_count; ++i) {
     if (topic_has_responses(loaded.kb, i)) continue;
@@ -188,35 +168,34 @@ void check_taken_negations(const LoadedKb& loaded, Findings& out) {
   }
 }
 
-// The empty phrase is found in every question: a topic without context that
-// has it takes every question that reaches it, so the no-match replies are
-// never given.
-void check_catch_all(const LoadedKb& loaded, Findings& out) {
-  const KnowledgeBase& kb = loaded.kb;
-  if (kb.nomatch_count <= 0) return;
-  for (int i = 0; i < kb.topic_count; ++i) {
-    const Topic& topic = kb.topics[i];
-    if (topic.context || !topic_has_responses(kb, i)) continue;
-    for (const NumberedPhrase& phrase : findable_numbered(topic)) {
-      if (!phrase.text.empty()) continue;
-      warning(out, phrase_line(loaded, i, phrase.number),
-              "topic " + topic_name(loaded, i) +
-                  " has the empty phrase, found in every question: it takes every question that "
-                  "reaches it, and no no-match reply is ever given",
-              "give the phrase some text, or remove the line if it was not meant as a catch-all");
-      return;  // the topics after it are reported as never chosen
-    }
-  }
-}
+struct CatchAll {
+  int topic;
+  int phrase;  // its number
+};
 
-bool has_catch_all(const KnowledgeBase& kb) {
+// The empty phrase is found in every question: the first topic without
+// context that has it takes every question that reaches it.
+std::optional<CatchAll> first_catch_all(const KnowledgeBase& kb) {
   for (int i = 0; i < kb.topic_count; ++i) {
     const Topic& topic = kb.topics[i];
     if (topic.context || !topic_has_responses(kb, i)) continue;
     for (const NumberedPhrase& phrase : findable_numbered(topic))
-      if (phrase.text.empty()) return true;
+      if (phrase.text.empty()) return CatchAll{i, phrase.number};
   }
-  return false;
+  return std::nullopt;
+}
+
+// With a catch-all, the no-match replies are never given; the topics after
+// it are reported as never chosen.
+void check_catch_all(const LoadedKb& loaded, Findings& out) {
+  if (loaded.kb.nomatch_count <= 0) return;
+  std::optional<CatchAll> catch_all = first_catch_all(loaded.kb);
+  if (!catch_all) return;
+  warning(out, phrase_line(loaded, catch_all->topic, catch_all->phrase),
+          "topic " + topic_name(loaded, catch_all->topic) +
+              " has the empty phrase, found in every question: it takes every question that "
+              "reaches it, and no no-match reply is ever given",
+          "give the phrase some text, or remove the line if it was not meant as a catch-all");
 }
 
 // Without a no-match reply, the first question that no topic takes ends
@@ -225,7 +204,7 @@ void check_nomatch_replies(const LoadedKb& loaded, Findings& out) {
   const KnowledgeBase& kb = loaded.kb;
   for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
     if (kb.nomatches[i]) return;
-  if (has_catch_all(kb)) return;
+  if (first_catch_all(kb)) return;
   int line = 1;
   for (const KbLine& read : loaded.lines)
     if (read.role == LineRole::NoMatchCount || (line == 1 && read.role == LineRole::GreetingCount))

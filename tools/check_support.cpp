@@ -44,10 +44,6 @@ bool looks_like_count(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return equal_folding_case(a, b);
-}
-
 int line_of_offset(std::string_view bytes, size_t offset) {
   return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
 }
@@ -103,6 +99,22 @@ std::string counted_place(const LoadedKb& loaded, const KbLine& line) {
 bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
   return (line.role == LineRole::Response || line.role == LineRole::ResponseComment) &&
          line.topic < loaded.kb.topic_count && !topic_has_responses(loaded.kb, line.topic);
+}
+
+namespace {
+
+ClockTime nine_o_clock() {
+  ClockTime time;
+  time.hour = 9;
+  return time;
+}
+
+}  // namespace
+
+Expansion expand_for_check(std::string_view template_text, std::string question, std::string phrase,
+                           std::string_view previous_reply) {
+  TemplateTexts texts{std::move(question), std::move(phrase), nine_o_clock()};
+  return expand_template(template_text, texts, previous_reply, nine_o_clock);
 }
 
 std::string in_small_letters(std::string_view text) {

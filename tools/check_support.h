@@ -9,6 +9,7 @@
 #include "conversation/topic_matching.h"
 #include "diagnostic.h"
 #include "loaded_kb.h"
+#include "reply/expand.h"
 
 namespace mirdlek {
 
@@ -26,8 +27,6 @@ std::string_view trimmed(std::string_view text);
 bool begins_with_number(std::string_view text);
 // A number alone on its line, the way count lines are written.
 bool looks_like_count(std::string_view text);
-// Equal when the letters a to z are taken as A to Z.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
 // The file line (1-based) on which the byte at `offset` stands.
 int line_of_offset(std::string_view bytes, size_t offset);
 
@@ -51,6 +50,11 @@ std::string counted_place(const LoadedKb& loaded, const KbLine& line);
 // reported as such, and the empty or commented lines that make it so need
 // no finding of their own.
 bool in_silent_topic(const LoadedKb& loaded, const KbLine& line);
+
+// A reply template expanded as the program would give it after this
+// question, found by this phrase, at nine in the morning.
+Expansion expand_for_check(std::string_view template_text, std::string question, std::string phrase,
+                           std::string_view previous_reply);
 
 // The letters A to Z turned to a to z, for questions shown as typed.
 std::string in_small_letters(std::string_view text);

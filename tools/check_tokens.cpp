@@ -227,16 +227,10 @@ std::string blank_trouble(std::string_view expanded) {
   return "";
 }
 
-ClockTime nine_o_clock() {
-  ClockTime time;
-  time.hour = 9;
-  return time;
-}
-
 // The reply as the program would give it for this question and phrase.
 std::string expanded_marked(std::string_view text, std::string question, std::string phrase) {
-  TemplateTexts texts{std::move(question), std::move(phrase), nine_o_clock()};
-  return expand_template(marked_template(text), texts, "", nine_o_clock).reply_text;
+  return expand_for_check(marked_template(text), std::move(question), std::move(phrase), "")
+      .reply_text;
 }
 
 // A response is tried with each phrase of its topic found at the start of

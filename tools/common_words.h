@@ -1,8 +1,8 @@
 // English words a question may hold, each with how common it is: the
-// evidence that a phrase without a blank at an end is found inside longer
-// words. The system's list is SCOWL's (Debian's scowl), whose sizes rank the
-// words; without it, the plain word list (Debian's wamerican), unranked;
-// without either, no words, and only the knowledge base's own are evidence.
+// evidence that a phrase without a blank after it is found inside longer
+// words. The system's list is SCOWL's commonest words (Debian's scowl);
+// without it the list is empty, and only the knowledge base's own words are
+// evidence.
 #pragma once
 
 #include <string>

@@ -12,6 +12,9 @@
 #   e2e_finish                e2e_cleanup, then background jobs end and the work
 #                             dirs go (E2E_KEEP=1 keeps them); runs on exit, also
 #                             after a failure, Ctrl-C, SIGTERM or SIGHUP
+#   e2e_on_exit CMD...        e2e_finish runs CMD first, before the terminal
+#                             ends (commands run in the order given; e2e_setup
+#                             keeps them)
 #   e2e_kb LINE...            writes the lines as mirdlek.dat in the work dir
 #   e2e_start [COLS ROWS]     runs $MIRDLEK in the work dir (80x25 by default) with
 #                             faketime's variables for "$E2E_FAKETIME" in its
@@ -63,6 +66,7 @@ E2E_FAKETIME='@2024-03-07 09:05:00 x20'
 # how a check after the tests finds any that was left behind.
 E2E_DIRS=()
 E2E_SESSIONS=()
+E2E_ON_EXIT=()
 
 e2e_setup() {
   E2E_NAME=$1
@@ -140,8 +144,11 @@ e2e_cleanup() {
   return 0
 }
 
+e2e_on_exit() { E2E_ON_EXIT+=("$(printf '%q ' "$@")"); }
+
 e2e_finish() {
-  local status=$?
+  local status=$? command
+  for command in "${E2E_ON_EXIT[@]}"; do eval "$command"; done
   e2e_cleanup
   local jobs
   jobs=$(jobs -p)

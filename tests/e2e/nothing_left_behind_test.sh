@@ -13,9 +13,8 @@ stray() { env WORK_ROOT="$planted" tmux -L "$socket" -f /dev/null "$@"; }
 remove_planted() {
   stray kill-server 2>/dev/null
   rm -f "$(e2e_socket_dir)/$socket"
-  e2e_finish
 }
-trap remove_planted EXIT
+e2e_on_exit remove_planted
 stray new-session -d -s main "sleep 300" || e2e_fail "tmux could not start"
 stray_pids=$(stray list-panes -a -F '#{pane_pid}')
 

@@ -13,16 +13,13 @@ FIXTURES=$(cd "$(dirname "$0")/fixtures" && pwd)
 # the permissions of the folders above the build.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirdlek-files.XXXXXX")
 chmod 755 "$scratch"
+# The program is ended first, so that nothing writes into the folder as it goes.
 remove_scratch() {
-  e2e_finish
+  e2e_cleanup
   chmod -R u+rwx "$scratch"
   rm -rf "$scratch"
 }
-# e2e_setup sets its own cleanup on exit; the scratch folder goes with it.
-setup() {
-  e2e_setup "$1"
-  trap remove_scratch EXIT
-}
+e2e_on_exit remove_scratch
 cp "$MIRDLEK" "$scratch/mirdlek"
 as_user=()
 if (($(id -u) == 0)); then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
@@ -36,7 +33,7 @@ start_in() {
 
 listing() { ls -la --time-style=full-iso "$1"; }
 
-setup reliability_read_only
+e2e_setup reliability_read_only
 folder=$scratch/read_only
 mkdir "$folder"
 cp "$FIXTURES/farewell.dat" "$folder/mirdlek.dat"
@@ -55,7 +52,7 @@ listing "$folder" >after
 e2e_expect_file_equals after before
 e2e_cleanup
 
-setup reliability_unreadable
+e2e_setup reliability_unreadable
 folder=$scratch/unreadable
 mkdir "$folder"
 chmod 777 "$folder"
@@ -71,7 +68,7 @@ e2e_cleanup
 
 # A knowledge base of some 30 MB, most of it one no-match block, takes long
 # enough to load for the file to be emptied or replaced in the middle.
-setup reliability_replaced
+e2e_setup reliability_replaced
 long_line=$(printf 'x%.0s' {1..900})
 {
   printf '1\nHi.\nNOMATCH\n32767\n'

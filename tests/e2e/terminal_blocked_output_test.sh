@@ -12,11 +12,11 @@ for i in $(seq 0 479); do greeting+=$(printf "\\$(printf %o $((176 + i % 48)))")
 
 server=""
 continue_server() { [[ -z $server ]] || kill -CONT "$server" 2>/dev/null; }
-trap 'continue_server; e2e_cleanup' EXIT
+# A stopped tmux server is continued before the cleanup kills it.
+e2e_on_exit continue_server
 
 for signal in INT TERM; do
   e2e_setup "terminal_blocked_output_$signal"
-  trap 'continue_server; e2e_cleanup' EXIT
   printf '1\n%s\n' "$greeting" >mirdlek.dat
   e2e_start_direct
   e2e_wait_for "Question?" 20

@@ -19,11 +19,8 @@ e2e_setup install
 if [[ -n ${MIRDLEK_DEB:-} ]]; then
   root=
   prefix=/usr
-  remove_package() {
-    apt-get remove -y -qq mirdlek >/dev/null 2>&1
-    e2e_finish
-  }
-  trap remove_package EXIT
+  remove_package() { apt-get remove -y -qq mirdlek >/dev/null 2>&1; }
+  e2e_on_exit remove_package
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >apt.txt 2>&1 ||
     e2e_fail "apt could not install the package: $(tail -5 apt.txt)"
 else

@@ -47,8 +47,10 @@ e2e_cleanup
 # Ctrl-Z hands the terminal back to the shell, fg brings the viewer back.
 e2e_setup terminal_key_viewer_suspend
 e2e_start_shell
-e2e_type "stty -g > stty.before; $(printf %q "$MIRDLEK_KB") keys"
+rm -f pid
+e2e_type "stty -g > stty.before; $(printf '%q ' bash -c 'echo $$ > pid; exec "$@"' _ "$MIRDLEK_KB" keys)"
 e2e_keys Enter
+e2e_wait_file pid 10
 e2e_wait_for 'Ctrl-D ends' 10
 e2e_keys C-z
 e2e_wait_for 'Stopped' 10
@@ -61,6 +63,8 @@ e2e_wait_for 'Ctrl-D ends' 10
 e2e_type b
 e2e_wait_for "-> 98 'b'"
 e2e_keys C-d
+# The viewer throws away type-ahead as it ends: the shell's line waits for it.
+e2e_wait_gone "$(e2e_pid)" 10
 e2e_shell_record_exit
 e2e_wait_exit 10
 e2e_expect_status 0

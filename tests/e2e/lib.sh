@@ -26,9 +26,12 @@
 #                             signal reaches the program itself; e2e_pid gives its pid
 #   e2e_start_shell [COLS ROWS]
 #                             an interactive bash with job control in the pane (for
-#                             Ctrl-Z and fg); then e2e_shell_run starts the program
-#                             as e2e_start_direct does, and e2e_shell_record_exit,
-#                             typed once the program has ended, writes status/stty.after
+#                             Ctrl-Z and fg); then e2e_shell_run [COMMAND-LINE]
+#                             starts the program as e2e_start_direct does (or a
+#                             command line of one's own that writes the pid file),
+#                             and e2e_shell_record_exit, typed once the program
+#                             has ended, writes status/stty.after
+#   e2e_suspend_and_resume    Ctrl-Z, the shell answers a command, then fg
 #   e2e_pid                   pid of the program started by e2e_start_direct/e2e_shell_run
 #   e2e_keys KEY...           tmux send-keys (key names: Enter, C-c, Left, ...)
 #   e2e_type TEXT             literal text (send-keys -l)
@@ -42,6 +45,11 @@
 #   e2e_expect_screen_contains TEXT / e2e_expect_screen_lacks TEXT
 #   e2e_expect_status N       the program's exit status
 #   e2e_expect_stty_restored  terminal settings after the run equal those before it
+#   e2e_expect_clean_exit [SECS]
+#                             the program ends (within SECS, 10) with status 0 and
+#                             the terminal settings restored
+#   e2e_shell_expect_clean_exit
+#                             the same for a program e2e_shell_run started
 #   e2e_expect_file_equals FILE EXPECTED_FILE
 #   e2e_pass                  prints PASS NAME, exits 0
 #
@@ -234,13 +242,25 @@ e2e_start_shell() {
 
 e2e_shell_run() {
   rm -f "$E2E_DIR/pid" "$E2E_DIR/status"
-  e2e_type "stty -g > stty.before; clear; $(e2e_direct_command)"
+  e2e_type "stty -g > stty.before; clear; ${1:-$(e2e_direct_command)}"
   e2e_keys Enter
   e2e_wait_file pid 10
 }
 
 e2e_shell_record_exit() {
   e2e_type 'echo $? > status.tmp; stty -g > stty.after; mv status.tmp status'
+  e2e_keys Enter
+}
+
+# Ctrl-Z stops the program, the shell answers, and fg brings the program back;
+# the caller waits for the program's screen.
+e2e_suspend_and_resume() {
+  e2e_keys C-z
+  e2e_wait_for "Stopped" 10
+  e2e_type "echo shell-is-back"
+  e2e_keys Enter
+  e2e_wait_for "shell-is-back" 10
+  e2e_type "fg"
   e2e_keys Enter
 }
 
@@ -306,6 +326,20 @@ e2e_expect_stty_restored() {
   [[ -s $E2E_DIR/stty.before && -s $E2E_DIR/stty.after ]] || e2e_fail "stty files missing"
   cmp -s "$E2E_DIR/stty.before" "$E2E_DIR/stty.after" ||
     e2e_fail "terminal settings changed: $(cat "$E2E_DIR/stty.before") -> $(cat "$E2E_DIR/stty.after")"
+}
+
+e2e_expect_clean_exit() {
+  e2e_wait_exit "${1:-10}"
+  e2e_expect_status 0
+  e2e_expect_stty_restored
+}
+
+# The shell's line is typed only once the program has ended, since a program
+# may throw away type-ahead as it ends.
+e2e_shell_expect_clean_exit() {
+  e2e_wait_gone "$(e2e_pid)" 20
+  e2e_shell_record_exit
+  e2e_expect_clean_exit 10
 }
 
 e2e_expect_file_equals() {

@@ -23,13 +23,7 @@ e2e_expect_screen_lacks "Interrupt"
 e2e_type "clear; ($make_run; echo \"status=\$?\")"
 e2e_keys Enter
 e2e_wait_for "HELP DESK" 60
-e2e_keys C-z
-e2e_wait_for "Stopped" 10
-e2e_type "echo shell-is-back"
-e2e_keys Enter
-e2e_wait_for "shell-is-back" 10
-e2e_type "fg"
-e2e_keys Enter
+e2e_suspend_and_resume
 e2e_wait_for "Korvath On-Line Ansobel Beta Test Version 0.1" 10
 e2e_wait_for "Question?" 60
 e2e_expect_screen_lacks "shell-is-back"

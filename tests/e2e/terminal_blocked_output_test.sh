@@ -37,9 +37,7 @@ for signal in INT TERM; do
   continue_server
   server=""
   [[ $ended == yes ]] || e2e_fail "SIG$signal did not end the run while the terminal took no output"
-  e2e_wait_exit 10
-  e2e_expect_status 0
-  e2e_expect_stty_restored
+  e2e_expect_clean_exit 10
   [[ $(tail -c 2 mirdlek.log | od -An -c | tr -d ' ') == '\r\n' ]] || e2e_fail "the log ends mid-line"
   e2e_cleanup
 done

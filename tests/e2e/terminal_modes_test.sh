@@ -12,9 +12,7 @@ e2e_start
 e2e_wait_for "Question?" 20
 e2e_type "bye"
 e2e_keys Enter
-e2e_wait_exit 20
-e2e_expect_status 0
-e2e_expect_stty_restored
+e2e_expect_clean_exit 20
 e2e_expect_screen_contains "Korvath On-Line Ansobel Beta Test Version 0.1"
 e2e_expect_screen_contains "Hello there."
 e2e_expect_screen_contains "Question? bye"
@@ -29,11 +27,7 @@ e2e_shell_run
 e2e_wait_for "Goodbye. This" 20
 e2e_type "touch leaked"
 e2e_keys Enter
-e2e_wait_gone "$(e2e_pid)" 20
-e2e_shell_record_exit
-e2e_wait_exit 10
-e2e_expect_status 0
-e2e_expect_stty_restored
+e2e_shell_expect_clean_exit
 [[ ! -e leaked ]] || e2e_fail "the keys typed during the run reached the shell"
 e2e_cleanup
 
@@ -50,7 +44,5 @@ title=$(e2e_tmux display -p -t main '#{pane_title}')
 e2e_type "abc"
 e2e_wait_for "Question? abc"
 e2e_keys Enter
-e2e_wait_exit 20
-e2e_expect_status 0
-e2e_expect_stty_restored
+e2e_expect_clean_exit 20
 e2e_pass

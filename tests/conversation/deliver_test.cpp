@@ -1,12 +1,8 @@
 #include "conversation/deliver.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -87,23 +83,15 @@ std::string repeat(std::string_view piece, int times) {
 
 using test_support::read_file;
 
-// One delivery on the in-memory console, logged to a temporary file.
+// One delivery on the in-memory console, logged to a file in a scratch
+// folder, which outlives the log and goes with the delivery.
 struct Delivery {
   explicit Delivery(int16_t typing_delay) {
     state.agent_name = "EXPERT";
     state.typing_delay = typing_delay;
     state.typo_rarity = kTypoRarity;
-    std::string test_name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(test_name.begin(), test_name.end(), '/', '-');
-    log_path = testing::TempDir() + "mirdlek-reply-" + std::to_string(::getpid()) + "-" +
-               test_name + ".log";
-    std::filesystem::remove(log_path);
     log.log_open(log_path, MemoryBackend::default_start().date,
                  MemoryBackend::default_start().time);
-  }
-  ~Delivery() {
-    log.close();
-    std::filesystem::remove(log_path);
   }
 
   // Scripts the random source with the draws of the expected stream, or
@@ -118,12 +106,13 @@ struct Delivery {
   std::string screen_text() const { return test_support::screen_text(console.screen()); }
   std::string logged() const { return read_file(log_path); }
 
+  test_support::ScratchDir scratch;
+  std::string log_path = (scratch.path() / "mirdlek.log").string();
   MemoryBackend backend;
   Console console{backend};
   Conversation state;
   ConversationLog log;
   Session session{state, console, log};
-  std::string log_path;
   std::vector<ConsoleOp> trace;
   std::vector<int> draws;
   size_t next_draw = 0;
@@ -273,9 +262,9 @@ TEST(Delivery, ByeFirstTypesNothingAtAll) {
 // program's own generator, which starts alike in every run: this shows that
 // the greeting of its knowledge base holds one, and where.
 TEST(Delivery, EndToEndGreetingMakesATypoWithTheProgramsGenerator) {
-  std::ifstream kb(MIRDLEK_SOURCE_DIR "/tests/reply/fixtures/typo_greeting.dat");
-  std::string line, greeting;
-  while (std::getline(kb, line)) greeting = line;
+  std::string kb = read_file(MIRDLEK_SOURCE_DIR "/tests/reply/fixtures/typo_greeting.dat");
+  if (!kb.empty() && kb.back() == '\n') kb.pop_back();
+  std::string greeting = kb.substr(kb.rfind('\n') + 1);  // the last line
   Delivery run(90);
   run.console.console_print("\r\nEXPERT> ");
   run.console.random15();  // the choice of greeting: the run's first draw

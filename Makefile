@@ -18,7 +18,7 @@ TEST_PKGS  := $(BUILD_PKGS) tmux faketime neovim groff-base scowl
 MEMCHECK_PKGS := $(TEST_PKGS) valgrind
 FUZZ_PKGS  := $(BUILD_PKGS) clang libclang-rt-dev
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime scowl
-RELEASE_PKGS := $(TEST_PKGS) dpkg-dev
+RELEASE_PKGS := $(BUILD_PKGS) dpkg-dev
 CLANG_PKGS := $(BUILD_PKGS) clang
 PACKAGE_PKGS := $(RELEASE_PKGS) lintian file
 # The web page: emscripten builds it, python3 serves it, and the browser

@@ -18,8 +18,6 @@ inline std::string fixture_path(std::string_view relative) {
   return std::string(MIRDLEK_SOURCE_DIR) + "/tests/tools/fixtures/" + std::string(relative);
 }
 
-using test_support::read_file;
-
 // The word list the tools' tests check with, fixtures/common_words.txt, so
 // that what a test expects does not hang on the system's list.
 inline const CommonWords& fixture_words() {
@@ -55,4 +53,3 @@ inline ::testing::AssertionResult lacks(const std::string& text, std::string_vie
 }
 
 }  // namespace mirdlek::test_support
-

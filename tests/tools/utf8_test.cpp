@@ -37,10 +37,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Sequence,
                                                         0},  // a continuation byte first
                                            SequenceCase{"\xc0\xaf", 0},  // a lead byte never used
                                            SequenceCase{"\xf5\x80\x80\x80", 0},
-                      SequenceCase{"\xe0\x80\xaf", 0},       // overlong
-                      SequenceCase{"\xed\xa0\x80", 0},       // a surrogate
-                      SequenceCase{"\xf0\x80\x80\xaf", 0},  // overlong
-                      SequenceCase{"\xf4\x90\x80\x80", 0}));  // past U+10FFFF
+                                           SequenceCase{"\xe0\x80\xaf", 0},        // overlong
+                                           SequenceCase{"\xed\xa0\x80", 0},        // a surrogate
+                                           SequenceCase{"\xf0\x80\x80\xaf", 0},    // overlong
+                                           SequenceCase{"\xf4\x90\x80\x80", 0}));  // past U+10FFFF
 
 TEST(Utf8Sequence, DecodesToItsCodePoint) {
   EXPECT_EQ(utf8_code_point("\xc3\xa9", 0), U'\u00e9');

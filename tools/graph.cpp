@@ -1,7 +1,6 @@
 #include "graph.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -31,6 +30,28 @@ std::vector<int> topics_made_eligible(const KnowledgeBase& kb, std::string_view 
   return targets;
 }
 
+// A node that edges lead from: a topic, or one of the sources that are not
+// topics, which has no topic index.
+struct EdgeSource {
+  std::string node;
+  int topic = -1;
+};
+
+EdgeSource topic_source(int topic) {
+  return {topic_node(topic), topic};
+}
+
+// The topics that some edge leads from or to, by topic index.
+using TouchedTopics = std::vector<bool>;
+
+void mark_source(TouchedTopics& touched, const EdgeSource& source) {
+  if (source.topic >= 0) touched[source.topic] = true;
+}
+
+// The sources with replies that end the conversation, each with the slots
+// whose text reaches *BYE*: "1,3".
+using EndingSources = std::vector<std::pair<EdgeSource, std::string>>;
+
 // Edges from one source node, each labelled with the slots whose text leads there.
 class EdgeSet {
  public:
@@ -39,8 +60,12 @@ class EdgeSet {
     if (!label.empty()) label += ",";
     label += slot_label;
   }
-  void write(DotGraph& graph, const std::string& from) const {
-    for (const auto& [target, label] : labels_) graph.add_edge(from, topic_node(target), label);
+  void write(DotGraph& graph, const EdgeSource& from, TouchedTopics& touched) const {
+    for (const auto& [target, label] : labels_) {
+      graph.add_edge(from.node, topic_node(target), label);
+      mark_source(touched, from);
+      touched[target] = true;
+    }
   }
   bool empty() const { return labels_.empty(); }
 
@@ -118,8 +143,9 @@ std::string ending_slots(const Slot* slots, int count) {
   return ending;
 }
 
-void write_other_sources(DotGraph& graph, const KnowledgeBase& kb,
-                         std::vector<std::pair<std::string, std::string>>& to_end) {
+void write_other_sources(DotGraph& graph, const KnowledgeBase& kb, EndingSources& to_end,
+                         TouchedTopics& touched) {
+  const EdgeSource greeting_source{"greeting"}, nomatch_source{"nomatch"};
   EdgeSet greeting, nomatch, exhausted;
   int greetings = std::min<int>(kb.greeting_count, kGreetingCapacity);
   int nomatches = std::min<int>(kb.nomatch_count, kNoMatchCapacity);
@@ -129,20 +155,20 @@ void write_other_sources(DotGraph& graph, const KnowledgeBase& kb,
     add_edges(nomatch, kb, kb.nomatches[i], std::to_string(entry_number(i)));
   std::string greeting_end = ending_slots(kb.greetings.data(), std::max(greetings, 0));
   std::string nomatch_end = ending_slots(kb.nomatches.data(), std::max(nomatches, 0));
-  if (!greeting_end.empty()) to_end.emplace_back("greeting", greeting_end);
-  if (!nomatch_end.empty()) to_end.emplace_back("nomatch", nomatch_end);
+  if (!greeting_end.empty()) to_end.emplace_back(greeting_source, greeting_end);
+  if (!nomatch_end.empty()) to_end.emplace_back(nomatch_source, nomatch_end);
   add_edges(exhausted, kb, Slot(std::string(kExhaustedReply)), "");
   graph.dot += "  greeting [shape=ellipse, label=\"greeting\"];\n";
-  greeting.write(graph, "greeting");
+  greeting.write(graph, greeting_source, touched);
   graph.dot += "  nomatch [shape=ellipse, label=\"no match\"];\n";
-  nomatch.write(graph, "nomatch");
+  nomatch.write(graph, nomatch_source, touched);
   if (exhausted.empty()) return;
   graph.dot += "  exhausted [shape=ellipse, label=\"nothing left to say\"];\n";
-  exhausted.write(graph, "exhausted");
+  exhausted.write(graph, EdgeSource{"exhausted"}, touched);
 }
 
-void write_response_edges(DotGraph& graph, const KnowledgeBase& kb,
-                          std::vector<std::pair<std::string, std::string>>& to_end) {
+void write_response_edges(DotGraph& graph, const KnowledgeBase& kb, EndingSources& to_end,
+                          TouchedTopics& touched) {
   for (int t = 0; t < kb.topic_count; ++t) {
     EdgeSet edges;
     std::string ending;
@@ -154,34 +180,26 @@ void write_response_edges(DotGraph& graph, const KnowledgeBase& kb,
         ending += std::to_string(entry_number(slot));
       }
     }
-    edges.write(graph, topic_node(t));
-    if (!ending.empty()) to_end.emplace_back(topic_node(t), std::move(ending));
+    edges.write(graph, topic_source(t), touched);
+    if (!ending.empty()) to_end.emplace_back(topic_source(t), std::move(ending));
   }
 }
 
 // The replies that end the conversation lead to the end node.
-void write_end(DotGraph& graph, const std::vector<std::pair<std::string, std::string>>& to_end) {
+void write_end(DotGraph& graph, const EndingSources& to_end, TouchedTopics& touched) {
   if (to_end.empty()) return;
   graph.dot += "  end [shape=doublecircle, label=\"*BYE*\"];\n";
-  for (const auto& [from, slots] : to_end) graph.add_edge(from, "end", slots);
+  for (const auto& [from, slots] : to_end) {
+    graph.add_edge(from.node, "end", slots);
+    mark_source(touched, from);
+  }
 }
 
 // Dot's packing of a graph's parts drops the edges' labels, so the topics
 // that no edge touches are set in rows of their own by invisible edges,
 // which dot lays out as any other.
-void write_rows_of_lone_topics(DotGraph& graph, const KnowledgeBase& kb) {
-  std::vector<bool> touched(kb.topic_count, false);
-  for (size_t at = graph.dot.find(" -> "); at != std::string::npos;
-       at = graph.dot.find(" -> ", at + 4)) {
-    auto mark = [&](size_t from) {
-      if (from >= graph.dot.size() || graph.dot[from] != 't') return;
-      int topic = std::atoi(graph.dot.c_str() + from + 1);
-      if (topic >= 0 && topic < kb.topic_count) touched[topic] = true;
-    };
-    size_t line_start = graph.dot.rfind('\n', at) + 1;
-    mark(graph.dot.find_first_not_of(' ', line_start));
-    mark(at + 4);
-  }
+void write_rows_of_lone_topics(DotGraph& graph, const KnowledgeBase& kb,
+                               const TouchedTopics& touched) {
   int in_row = 0;
   int previous = -1;
   for (int t = 0; t < kb.topic_count; ++t) {
@@ -219,11 +237,12 @@ DotGraph graph_flow(const LoadedKb& loaded) {
       "digraph mirdlek {\n  rankdir=LR;\n"
       "  node [shape=box, fontname=\"monospace\"];\n";
   write_topics(graph, loaded);
-  std::vector<std::pair<std::string, std::string>> to_end;  // node, its slots that reach *BYE*
-  write_other_sources(graph, loaded.kb, to_end);
-  write_response_edges(graph, loaded.kb, to_end);
-  write_end(graph, to_end);
-  write_rows_of_lone_topics(graph, loaded.kb);
+  EndingSources to_end;
+  TouchedTopics touched(loaded.kb.topic_count, false);
+  write_other_sources(graph, loaded.kb, to_end, touched);
+  write_response_edges(graph, loaded.kb, to_end, touched);
+  write_end(graph, to_end, touched);
+  write_rows_of_lone_topics(graph, loaded.kb, touched);
   graph.dot += "}\n";
   return graph;
 }

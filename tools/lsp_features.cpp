@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check.h"
+#include "check_support.h"
 #include "display.h"
 #include "explain.h"
 #include "kb_navigation.h"
@@ -180,10 +181,6 @@ bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool is_template_role(LineRole role) {
-  return role == LineRole::Greeting || role == LineRole::NoMatch || role == LineRole::Response;
-}
-
 json completion_item(const TokenHelp& help, TextRange typed) {
   std::string rest = std::string(help.token.substr(1));  // the asterisk is typed already
   return {{"label", std::string(help.token)},
@@ -194,11 +191,6 @@ json completion_item(const TokenHelp& help, TextRange typed) {
 }
 
 // --- code actions -----------------------------------------------------------
-
-bool is_count_role(LineRole role) {
-  return role == LineRole::GreetingCount || role == LineRole::NoMatchCount ||
-         role == LineRole::ResponseCount;
-}
 
 // Where the number of a count line stands: its sign and digits.
 struct NumberSpan {
@@ -259,7 +251,8 @@ std::optional<CountFix> best_count(const DocumentView& document, const KbLine& c
     if (candidate == count || candidate < 0) continue;
     std::string edited(document.text);
     edited.replace(line_start + span.start, span.end - span.start, std::to_string(candidate));
-    size_t left = check_kb(load_kb_bytes(std::move(edited), document.hour), document.common_words).size();
+    size_t left =
+        check_kb(load_kb_bytes(std::move(edited), document.hour), document.common_words).size();
     if (best && left == best->findings) tied = true;
     if (!best || left < best->findings) {
       best = CountFix{candidate, left};
@@ -419,7 +412,7 @@ json completion(const DocumentView& document, TextPosition position) {
     return {{"isIncomplete", false}, {"items", items}};
   TextRange typed{document.lines.position_of(word), document.lines.position_of(cursor)};
   size_t line_start = document.lines.file_line_offset(line->line_number);
-  if (is_template_role(line->role)) {
+  if (is_counted_text(line->role)) {
     // The reply tokens first, then those that act as the reply is typed,
     // then those put in as the file is read.
     for (TokenPhase phase : {TokenPhase::Reply, TokenPhase::Typing, TokenPhase::Loading})

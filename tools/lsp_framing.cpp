@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "console/ascii.h"
 #include "display.h"
 
 namespace mirdlek {
@@ -18,15 +19,6 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 std::optional<size_t> parse_length(std::string_view value) {
@@ -109,7 +101,7 @@ FramedMessage MessageReader::next() {
     size_t colon = line.find(':');
     if (colon == std::string::npos)
       return failure(Kind::Malformed, "header line " + mirdlek::quoted(line) + " has no colon");
-    if (!equal_ignoring_case(trimmed(std::string_view(line).substr(0, colon)), "Content-Length"))
+    if (!equal_folding_case(trimmed(std::string_view(line).substr(0, colon)), "Content-Length"))
       continue;  // Content-Type and any other header say nothing we need
     std::optional<size_t> value = parse_length(trimmed(std::string_view(line).substr(colon + 1)));
     if (!value || (length && *length != *value))

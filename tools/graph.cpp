@@ -8,6 +8,7 @@
 #include "check_contexts.h"
 #include "conversation/topic_matching.h"
 #include "display.h"
+#include "kb_navigation.h"
 #include "numbering.h"
 #include "reply/delivery.h"
 
@@ -19,15 +20,6 @@ std::string topic_node(int topic) {
   std::string node = "t";
   node += std::to_string(topic);
   return node;
-}
-
-// The topics with a context that this template lets in.
-std::vector<int> topics_made_eligible(const KnowledgeBase& kb, std::string_view template_text) {
-  std::vector<int> targets;
-  for (int t = 0; t < kb.topic_count; ++t)
-    if (kb.topics[t].context && context_fits(kb.topics[t].context, template_text))
-      targets.push_back(t);
-  return targets;
 }
 
 // A node that edges lead from: a topic, or one of the sources that are not

@@ -109,12 +109,16 @@ std::vector<const KbLine*> replies_fitting(const LoadedKb& loaded, int topic) {
 }
 
 std::vector<int> topics_made_eligible(const LoadedKb& loaded, const KbLine& reply) {
-  std::vector<int> topics;
   const std::string* text = reply_template(loaded, reply);
-  if (!text) return topics;
-  for (int t = 0; t < loaded.kb.topic_count; ++t) {
-    const Slot& context = loaded.kb.topics[t].context;
-    if (context && context_fits(context, *text)) topics.push_back(t);
+  if (!text) return {};
+  return topics_made_eligible(loaded.kb, *text);
+}
+
+std::vector<int> topics_made_eligible(const KnowledgeBase& kb, std::string_view template_text) {
+  std::vector<int> topics;
+  for (int t = 0; t < kb.topic_count; ++t) {
+    const Slot& context = kb.topics[t].context;
+    if (context && context_fits(context, template_text)) topics.push_back(t);
   }
   return topics;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loaded_kb.h"
@@ -40,6 +41,8 @@ const std::string* reply_template(const LoadedKb& loaded, const KbLine& line);
 std::vector<const KbLine*> replies_fitting(const LoadedKb& loaded, int topic);
 // The topics with a context that the reply given from this line fits.
 std::vector<int> topics_made_eligible(const LoadedKb& loaded, const KbLine& reply);
+// The topics with a context that a reply of this template fits.
+std::vector<int> topics_made_eligible(const KnowledgeBase& kb, std::string_view template_text);
 
 // A phrase of a topic that an earlier topic answers first.
 struct TakenPhrase {

@@ -122,8 +122,6 @@ void write_topics(DotGraph& graph, const LoadedKb& loaded) {
   graph.dot += "  }\n";
 }
 
-// Sources that are not topics: the greetings, the no-match replies and the
-// program's own reply for a topic with nothing left to say.
 // The slots of a list whose text reaches *BYE* when typed: "1,3".
 std::string ending_slots(const Slot* slots, int count) {
   std::string ending;
@@ -135,6 +133,8 @@ std::string ending_slots(const Slot* slots, int count) {
   return ending;
 }
 
+// Sources that are not topics: the greetings, the no-match replies and the
+// program's own reply for a topic with nothing left to say.
 void write_other_sources(DotGraph& graph, const KnowledgeBase& kb, EndingSources& to_end,
                          TouchedTopics& touched) {
   const EdgeSource greeting_source{"greeting"}, nomatch_source{"nomatch"};
@@ -162,16 +162,11 @@ void write_other_sources(DotGraph& graph, const KnowledgeBase& kb, EndingSources
 void write_response_edges(DotGraph& graph, const KnowledgeBase& kb, EndingSources& to_end,
                           TouchedTopics& touched) {
   for (int t = 0; t < kb.topic_count; ++t) {
+    const Topic& topic = kb.topics[t];
     EdgeSet edges;
-    std::string ending;
-    for (int slot = 0; slot < kResponseCapacity; ++slot) {
-      const Slot& response = kb.topics[t].responses[slot];
-      add_edges(edges, kb, response, std::to_string(entry_number(slot)));
-      if (response && typing_reaches_bye(*response)) {
-        if (!ending.empty()) ending += ',';
-        ending += std::to_string(entry_number(slot));
-      }
-    }
+    for (int slot = 0; slot < kResponseCapacity; ++slot)
+      add_edges(edges, kb, topic.responses[slot], std::to_string(entry_number(slot)));
+    std::string ending = ending_slots(topic.responses.data(), kResponseCapacity);
     edges.write(graph, topic_source(t), touched);
     if (!ending.empty()) to_end.emplace_back(topic_source(t), std::move(ending));
   }

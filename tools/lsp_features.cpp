@@ -36,6 +36,14 @@ constexpr size_t kCountLinesTried = 3;
 
 const char* const kSource = "mirdlek-kb";
 
+// A token offered as completion, with what it does.
+struct TokenHelp {
+  std::string_view token;
+  std::string_view description;
+};
+
+constexpr TokenHelp kAliasLine = {"*ALIAS* ", "one more trigger phrase for this topic"};
+
 json position_json(TextPosition position) {
   return {{"line", position.line}, {"character", position.character}};
 }
@@ -126,7 +134,8 @@ std::string topic_summary(const LoadedKb& loaded, int topic) {
   std::vector<std::string> phrases;
   for (const KbLine* line : phrase_lines(loaded, topic)) {
     std::string_view written = line->text;
-    if (line->role == LineRole::Alias) written.remove_prefix(std::min<size_t>(written.size(), 8));
+    if (line->role == LineRole::Alias)
+      written.remove_prefix(std::min(written.size(), kAliasLine.token.size()));
     phrases.push_back(mirdlek::quoted(unquoted(written)) + " (" + line_ref(line->line_number) +
                       ")");
   }
@@ -169,13 +178,6 @@ std::string hover_text(const DocumentView& document, const KbLine& line) {
 }
 
 // --- completion -------------------------------------------------------------
-
-struct TokenHelp {
-  std::string_view token;
-  std::string_view description;
-};
-
-constexpr TokenHelp kAliasLine = {"*ALIAS* ", "one more trigger phrase for this topic"};
 
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -97,9 +97,8 @@ bool topic_matches(const LoadedKb& loaded, int topic, const TurnExpectation& exp
   const TopicLines& lines = loaded.topics[topic];
   if (expected.kind == TurnExpectation::Kind::TopicLine)
     return expected.number == lines.keyword_line || expected.number == lines.context_line;
-  for (const KbLine& line : loaded.lines)
-    if (line.line_number == lines.keyword_line && line.role == LineRole::Keyword)
-      if (line.text == expected.text) return true;
+  const KbLine* keyword_line = topic_line(loaded, topic, LineRole::Keyword);
+  if (keyword_line && keyword_line->text == expected.text) return true;
   // The keyword as written on its line, or as stored: quotes are optional.
   const Slot& keyword = loaded.kb.topics[topic].keyword;
   return keyword && *keyword == unquoted(expected.text);

@@ -9,12 +9,10 @@
 #include <iostream>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "check.h"
 #include "console/posix_io.h"
-#include "display.h"
 #include "loaded_kb.h"
 #include "lsp_features.h"
 #include "lsp_framing.h"

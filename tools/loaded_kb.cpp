@@ -12,6 +12,7 @@
 
 #include "console/posix_io.h"
 #include "display.h"
+#include "numbering.h"
 
 namespace mirdlek {
 
@@ -223,6 +224,13 @@ std::string topic_name(const LoadedKb& loaded, int topic) {
   if (topic < 0 || topic >= kTopicCapacity) return "(no keyword)";
   const Slot& keyword = loaded.kb.topics[topic].keyword;
   return keyword ? quoted(*keyword) : "(no keyword)";
+}
+
+std::string topic_reference(const LoadedKb& loaded, int topic) {
+  std::string reference = topic_number_name(topic) + " " + topic_name(loaded, topic);
+  if (topic >= 0 && topic < static_cast<int>(loaded.topics.size()))
+    reference += " (line " + std::to_string(loaded.topics[topic].keyword_line) + ")";
+  return reference;
 }
 
 }  // namespace mirdlek

@@ -98,5 +98,8 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
 
 // The keyword of a topic for messages, or "(no keyword)" past the table.
 std::string topic_name(const LoadedKb& loaded, int topic);
+// A topic for messages: topic 3 "PRINTER" (line 8); without the line for a
+// topic that the file has no record of.
+std::string topic_reference(const LoadedKb& loaded, int topic);
 
 }  // namespace mirdlek

@@ -67,13 +67,6 @@ std::string line_ref(int line) {
   return "line " + std::to_string(line);
 }
 
-std::string topic_ref(const LoadedKb& loaded, int topic) {
-  std::string ref = topic_number_name(topic) + " " + topic_name(loaded, topic);
-  if (topic >= 0 && topic < static_cast<int>(loaded.topics.size()))
-    ref += " (" + line_ref(loaded.topics[topic].keyword_line) + ")";
-  return ref;
-}
-
 // The line read at the position; for an over-long line, the piece that
 // holds the position's column.
 const KbLine* line_under(const DocumentView& document, TextPosition position) {
@@ -122,12 +115,12 @@ std::string list_of(const std::vector<std::string>& items) {
 std::string reply_ref(const LoadedKb& loaded, const KbLine& reply) {
   std::string role = describe_line(reply);
   if (reply.role == LineRole::Response) role = response_name(reply.slot);
-  if (reply.role == LineRole::Response) role += " of " + topic_ref(loaded, reply.topic);
+  if (reply.role == LineRole::Response) role += " of " + topic_reference(loaded, reply.topic);
   return role + " at " + line_ref(reply.line_number);
 }
 
 std::string topic_summary(const LoadedKb& loaded, int topic) {
-  std::string out = topic_ref(loaded, topic) + "\n";
+  std::string out = topic_reference(loaded, topic) + "\n";
   if (topic >= loaded.kb.topic_count)
     return out + "the file ends inside this topic, which is therefore not loaded\n";
   std::vector<std::string> phrases;
@@ -151,7 +144,7 @@ std::string topic_summary(const LoadedKb& loaded, int topic) {
   }
   for (const TakenPhrase& taken : phrases_taken_earlier(loaded, topic))
     out += "phrase " + mirdlek::quoted(taken.phrase) + " (" + line_ref(taken.phrase_line) +
-           ") is answered first by " + topic_ref(loaded, taken.taken_by) + "\n";
+           ") is answered first by " + topic_reference(loaded, taken.taken_by) + "\n";
   return out;
 }
 
@@ -168,7 +161,8 @@ std::string hover_text(const DocumentView& document, const KbLine& line) {
   }
   if (reply_template(loaded, line)) {
     std::vector<std::string> topics;
-    for (int topic : topics_made_eligible(loaded, line)) topics.push_back(topic_ref(loaded, topic));
+    for (int topic : topics_made_eligible(loaded, line))
+      topics.push_back(topic_reference(loaded, topic));
     if (!topics.empty()) out += "makes eligible: " + list_of(topics) + "\n";
   }
   int topic = sample ? sample->topic : line.topic;
@@ -395,7 +389,7 @@ json code_lenses(const DocumentView& document) {
   for (const SampleQuestion& sample : find_sample_questions(loaded)) {
     auto failure = failures.find(sample.line);
     std::string title = failure == failures.end()
-                            ? "passes: " + topic_ref(loaded, sample.topic) + " answers it"
+                            ? "passes: " + topic_reference(loaded, sample.topic) + " answers it"
                             : failure->second;
     out.push_back({{"range", range_json(document.lines.file_line_range(sample.line))},
                    {"command", {{"title", title}, {"command", ""}}}});

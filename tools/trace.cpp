@@ -71,7 +71,7 @@ class TraceReport : public ConversationObserver {
     else if (options_.why)
       explain_near_misses_before(state, search_text, choice);
     if (choice)
-      note("  " + topic_at(choice->topic) + ", phrase " +
+      note("  " + topic_reference(loaded_, choice->topic) + ", phrase " +
            quoted(phrase_text(state.kb.topics[choice->topic], choice->found)) + " typed as " +
            quoted(choice->matched_keyword));
     if (options_.why && choice) explain_near_misses_after(state, search_text, choice->topic);
@@ -136,11 +136,6 @@ class TraceReport : public ConversationObserver {
     if (!options_.log_entries) out_ << text << '\n';
   }
 
-  std::string topic_at(int topic) {
-    return topic_number_name(topic) + " " + topic_name(loaded_, topic) + " (line " +
-           std::to_string(loaded_.topics[topic].keyword_line) + ")";
-  }
-
   void explain_passed_over(const Conversation& state, std::string_view search_text,
                            const std::optional<TopicChoice>& choice) {
     int end = choice ? choice->topic : state.kb.topic_count;
@@ -150,7 +145,7 @@ class TraceReport : public ConversationObserver {
       // Name the context, so that it can be set beside the reply above.
       const Slot& context = state.kb.topics[i].context;
       if (reason == PassReason::Context && context) why += ": " + quoted(*context);
-      note("  passed over " + topic_at(i) + ": " + why);
+      note("  passed over " + topic_reference(loaded_, i) + ": " + why);
     }
   }
 
@@ -171,7 +166,7 @@ class TraceReport : public ConversationObserver {
                         : reason == PassReason::Context && context
                             ? "its context does not fit the previous reply: " + quoted(*context)
                             : std::string(reason ? describe(*reason) : "?");
-      note("  near miss: " + topic_at(i) + " holds phrase " +
+      note("  near miss: " + topic_reference(loaded_, i) + " holds phrase " +
            quoted(phrase_text(state.kb.topics[i], *found)) + ", but " + why);
     }
   }
@@ -182,7 +177,7 @@ class TraceReport : public ConversationObserver {
     for (int i = chosen + 1; i < state.kb.topic_count; ++i) {
       std::optional<PhraseFound> found = find_topic_phrase(state.kb.topics[i], search_text);
       if (!found || why_passed_over(state.kb, i, state.last_template, search_text)) continue;
-      note("  near miss: " + topic_at(i) + " would take it by phrase " +
+      note("  near miss: " + topic_reference(loaded_, i) + " would take it by phrase " +
            quoted(phrase_text(state.kb.topics[i], *found)) + ", but the earlier " +
            topic_number_name(chosen) + " wins");
     }

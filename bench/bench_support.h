@@ -250,6 +250,18 @@ inline ConversationKb conversation_kb(int question_count, bool short_greeting = 
   return kb;
 }
 
+// The bundled example, read once.
+inline const std::string& example_text() {
+  static const std::string text = read_file(source_dir() + "/examples/mirdlek.dat");
+  return text;
+}
+
+// The 800-topic realistic file, made once.
+inline const std::string& realistic_text() {
+  static const std::string text = realistic_kb(0).text;
+  return text;
+}
+
 // ---------------------------------------------------------------- results
 
 // Keeps the measured time per iteration (seconds) and the counters of every

@@ -17,16 +17,6 @@ namespace {
 
 namespace bench = mirdlek::bench;
 
-const std::string& example_text() {
-  static const std::string text = bench::read_file(bench::source_dir() + "/examples/mirdlek.dat");
-  return text;
-}
-
-const std::string& realistic_text() {
-  static const std::string text = bench::realistic_kb(0).text;
-  return text;
-}
-
 void load_and_check(benchmark::State& state, const std::string& text) {
   size_t findings = 0;
   for (auto _ : state) {
@@ -38,12 +28,12 @@ void load_and_check(benchmark::State& state, const std::string& text) {
 }
 
 void BM_CheckExample(benchmark::State& state) {
-  load_and_check(state, example_text());
+  load_and_check(state, bench::example_text());
 }
 BENCHMARK(BM_CheckExample)->Unit(benchmark::kMillisecond);
 
 void BM_CheckRealistic(benchmark::State& state) {
-  load_and_check(state, realistic_text());
+  load_and_check(state, bench::realistic_text());
 }
 BENCHMARK(BM_CheckRealistic)->Unit(benchmark::kMillisecond);
 

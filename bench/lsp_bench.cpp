@@ -41,15 +41,6 @@ using nlohmann::json;
 
 const char* const kUri = "file:///bench/mirdlek.dat";
 
-std::string example_kb() {
-  return bench::read_file(bench::source_dir() + "/examples/mirdlek.dat");
-}
-
-const std::string& realistic_text() {
-  static const std::string text = bench::realistic_kb(0).text;
-  return text;
-}
-
 std::string framed(const json& message) {
   return mirdlek::frame_message(message.dump());
 }
@@ -182,19 +173,19 @@ void measure_change(benchmark::State& state, const std::string& text) {
 }
 
 void BM_ChangeToDiagnosticsExample(benchmark::State& state) {
-  measure_change(state, example_kb());
+  measure_change(state, bench::example_text());
 }
 BENCHMARK(BM_ChangeToDiagnosticsExample)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ChangeToDiagnosticsRealistic(benchmark::State& state) {
-  measure_change(state, realistic_text());
+  measure_change(state, bench::realistic_text());
 }
 BENCHMARK(BM_ChangeToDiagnosticsRealistic)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The heap the server holds for the open document, and the peak while a
 // change to it is checked, each as a multiple of the file's size.
 void BM_ServerMemory(benchmark::State& state) {
-  const std::string& text = realistic_text();
+  const std::string& text = bench::realistic_text();
   double held = 0, peak = 0;
   for (auto _ : state) {
     long long before = heap_live.load();
@@ -223,7 +214,7 @@ double resident_growth_kib(const std::string& text) {
     usleep(100000);
     return server.resident_kib();
   };
-  server.send(framed(did_open(example_kb())));
+  server.send(framed(did_open(bench::example_text())));
   if (!server.await_diagnostics(1)) return NAN;
   long before = settled_resident();
   json change = {{"jsonrpc", "2.0"},
@@ -252,14 +243,14 @@ int main(int argc, char** argv) {
                    "file " + realistic_size, NAN, "<= 150 ms", realistic <= 0.150);
   double held = results.counter("BM_ServerMemory", "held_x_file");
   double peak = results.counter("BM_ServerMemory", "peak_x_file");
-  double size = static_cast<double>(realistic_text().size());
+  double size = static_cast<double>(bench::realistic_text().size());
   bench::table_row("LSP: heap held, 800 topics open",
                    bench::format_number(held * size / 1048576, "%.2f MiB"),
                    "file " + realistic_size, held, "<= 3x file", held <= 3);
   bench::table_row("LSP: heap peak while a change is checked",
                    bench::format_number(peak * size / 1048576, "%.2f MiB"),
                    "file " + realistic_size, peak, "(for information)", true);
-  double resident = resident_growth_kib(realistic_text());
+  double resident = resident_growth_kib(bench::realistic_text());
   bench::table_row("LSP: resident memory gained, example to 800 topics",
                    bench::format_number(resident / 1024, "%.2f MiB"), "file " + realistic_size,
                    resident * 1024 / size, "(for information)", true);

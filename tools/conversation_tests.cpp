@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "check_support.h"
+#include "check/check_support.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
@@ -14,9 +14,9 @@
 #include "conversation/session.h"
 #include "conversation/startup.h"
 #include "conversation/state.h"
-#include "display.h"
+#include "kb/display.h"
 #include "knowledge/loader.h"
-#include "numbering.h"
+#include "kb/numbering.h"
 
 namespace mirdlek {
 

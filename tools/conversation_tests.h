@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "loaded_kb.h"
+#include "kb/loaded_kb.h"
 
 namespace mirdlek {
 

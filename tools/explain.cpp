@@ -4,8 +4,8 @@
 #include <functional>
 #include <sstream>
 
-#include "display.h"
-#include "numbering.h"
+#include "kb/display.h"
+#include "kb/numbering.h"
 #include "sample_questions.h"
 
 namespace mirdlek {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "loaded_kb.h"
+#include "kb/loaded_kb.h"
 
 namespace mirdlek {
 

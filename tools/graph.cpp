@@ -4,12 +4,12 @@
 #include <map>
 #include <vector>
 
-#include "check.h"
-#include "check_contexts.h"
+#include "check/check.h"
+#include "check/check_contexts.h"
 #include "conversation/topic_matching.h"
-#include "display.h"
-#include "kb_navigation.h"
-#include "numbering.h"
+#include "kb/display.h"
+#include "kb/kb_navigation.h"
+#include "kb/numbering.h"
 #include "reply/delivery.h"
 
 namespace mirdlek {

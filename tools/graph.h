@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "loaded_kb.h"
+#include "kb/loaded_kb.h"
 
 namespace mirdlek {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "check/check.h"
 #include "conversation_tests.h"
-#include "display.h"
+#include "kb/display.h"
 #include "explain.h"
 #include "graph.h"
 #include "knowledge/tables.h"
-#include "loaded_kb.h"
-#include "lsp_server.h"
+#include "kb/loaded_kb.h"
+#include "lsp/lsp_server.h"
 #include "mirdlek_version.h"
 #include "terminal/key_debug.h"
 #include "trace.h"

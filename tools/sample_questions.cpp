@@ -4,15 +4,15 @@
 #include <optional>
 #include <string_view>
 
-#include "check_support.h"
+#include "check/check_support.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
 #include "console/run_end.h"
 #include "conversation/question_cycle.h"
 #include "conversation/topic_matching.h"
-#include "display.h"
-#include "pass_reason.h"
+#include "kb/display.h"
+#include "kb/pass_reason.h"
 
 namespace mirdlek {
 

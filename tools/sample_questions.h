@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostic.h"
-#include "loaded_kb.h"
+#include "kb/diagnostic.h"
+#include "kb/loaded_kb.h"
 
 namespace mirdlek {
 

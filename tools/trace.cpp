@@ -17,9 +17,9 @@
 #include "conversation/session.h"
 #include "conversation/startup.h"
 #include "conversation/state.h"
-#include "display.h"
-#include "numbering.h"
-#include "pass_reason.h"
+#include "kb/display.h"
+#include "kb/numbering.h"
+#include "kb/pass_reason.h"
 
 namespace mirdlek {
 

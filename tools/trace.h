@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "console/clock.h"
-#include "loaded_kb.h"
+#include "kb/loaded_kb.h"
 
 namespace mirdlek {
 

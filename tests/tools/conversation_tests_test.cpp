@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/memory_backend.h"
-#include "kb_fixture.h"
+#include "tools/kb_fixture.h"
 
 namespace mirdlek {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kb_fixture.h"
+#include "tools/kb_fixture.h"
 
 namespace mirdlek {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common_words.h"
-#include "loaded_kb.h"
+#include "check/common_words.h"
+#include "kb/loaded_kb.h"
 #include "support/files.h"
 
 namespace mirdlek::test_support {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "console/memory_backend.h"
-#include "kb_fixture.h"
+#include "tools/kb_fixture.h"
 
 namespace mirdlek {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browser_backend.h"
-#include "check.h"
+#include "check/check.h"
 #include "console/cp437.h"
 #include "conversation/run.h"
 

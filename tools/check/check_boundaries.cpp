@@ -1,0 +1,430 @@
+#include "check/check_boundaries.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "check/check_phrases.h"
+#include "check/check_support.h"
+#include "console/ascii.h"
+#include "conversation/question_cycle.h"
+#include "conversation/topic_matching.h"
+#include "kb/display.h"
+#include "kb/kb_navigation.h"
+#include "sample_questions.h"
+
+namespace mirdlek {
+
+namespace {
+
+// Longer words named in one finding, the commonest.
+constexpr size_t kWordsShown = 3;
+// The commonest words holding a phrase that are tried with the matcher: a
+// phrase of a letter or two is inside thousands of words.
+constexpr size_t kHoldersTried = 64;
+// Questions asked of the matcher in one check, at most: enough for every
+// phrase of a realistic file many times over, and a bound on a file of
+// hundreds of topics whose phrases are a letter or two.
+constexpr int kQuestionsAsked = 20000;
+// Rank of the words the knowledge base itself uses: its own questions and
+// replies are the likeliest words of the questions it will be asked.
+constexpr int kOwnWordRank = 0;
+
+bool is_word_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || c == '\'';
+}
+
+// The words of a text in capitals: runs of letters and apostrophes, without
+// the tokens (*KEYWORD*), which are never typed.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_token = false;
+  auto end_word = [&] {
+    if (!word.empty() && !in_token) words.push_back(word);
+    word.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char capital = to_capital(text[i]);
+    if (is_word_letter(capital)) {
+      if (word.empty()) in_token = i > 0 && text[i - 1] == '*';
+      word += capital;
+    } else {
+      end_word();
+    }
+  }
+  end_word();
+  return words;
+}
+
+// A single word of letters without a blank after it: found at the start
+// of longer words too, and inside them unless a blank stands before it. A
+// blank after it is what keeps it to the ends of words; none can keep it to
+// their starts alone, since a question does not begin with a blank.
+struct OpenPhrase {
+  int topic = 0;
+  int number = kKeywordPhrase;
+  std::string word;         // the phrase without its blank
+  bool open_start = false;  // no blank before it: found inside words too
+};
+
+std::optional<OpenPhrase> open_phrase(int topic, const NumberedPhrase& phrase) {
+  std::string_view word = phrase.text;
+  if (word.ends_with(' ')) return std::nullopt;
+  OpenPhrase open{topic, phrase.number, "", true};
+  if (word.starts_with(' ')) open.open_start = false, word.remove_prefix(1);
+  if (word.empty() || !std::all_of(word.begin(), word.end(), is_word_letter)) return std::nullopt;
+  open.word = word;
+  return open;
+}
+
+// A word a question may hold, and how common it is.
+struct PoolWord {
+  std::string text;
+  int rank = 0;  // kOwnWordRank, or the word list's
+  int uses = 0;  // in the knowledge base's own texts
+};
+
+// Commonest first: the file's own words by how often it uses them, then the
+// word list's by rank, then the shorter.
+bool commoner(const PoolWord& a, const PoolWord& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  if (a.uses != b.uses) return a.uses > b.uses;
+  if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
+  return a.text < b.text;
+}
+
+// Words in capitals, sorted and without repeats, looked up by halving.
+class WordSet {
+ public:
+  explicit WordSet(std::vector<std::string> words) : words_(std::move(words)) {
+    std::sort(words_.begin(), words_.end());
+    words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
+  }
+  bool holds(const std::string& word) const {
+    return std::binary_search(words_.begin(), words_.end(), word);
+  }
+
+ private:
+  std::vector<std::string> words_;
+};
+
+void add_words(std::vector<std::string>& words, std::string_view text) {
+  for (std::string& word : words_of(text)) words.push_back(std::move(word));
+}
+
+// The words of the file's replies and sample questions, by how often it
+// uses them, then the list's not among them: commonest first.
+std::vector<PoolWord> word_pool(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
+                                const CommonWords& common) {
+  std::unordered_map<std::string, int> uses;
+  auto count_words = [&uses](std::string_view text) {
+    for (std::string& word : words_of(text)) ++uses[std::move(word)];
+  };
+  for (const KbLine& line : loaded.lines)
+    if (const std::string* text = reply_template(loaded, line)) count_words(*text);
+  for (const SampleQuestion& sample : samples) count_words(sample.typed);
+  std::vector<PoolWord> pool;
+  for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
+  std::sort(pool.begin(), pool.end(), commoner);
+  for (const CommonWord& word : common.words())  // commonest first already
+    if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
+  return pool;
+}
+
+// The open phrases in a tree of their letters, so that every word of the
+// pool is read once for all of them. Each node is small (first child, next
+// sibling), as a file may hold thousands of phrases.
+class PhraseTrie {
+ public:
+  explicit PhraseTrie(const std::vector<OpenPhrase>& phrases) : nodes_(1) {
+    for (size_t id = 0; id < phrases.size(); ++id) {
+      int node = 0;
+      for (char c : phrases[id].word) node = child_made(node, c);
+      ends_.push_back({id, nodes_[static_cast<size_t>(node)].first_end});
+      nodes_[static_cast<size_t>(node)].first_end = static_cast<int>(ends_.size());
+    }
+  }
+
+  // Calls found(phrase id, position) for each phrase held in `word`.
+  template <typename Found>
+  void each_inside(std::string_view word, Found found) const {
+    for (size_t start = 0; start < word.size(); ++start) {
+      int node = 0;
+      for (size_t at = start; at < word.size(); ++at) {
+        node = child(node, word[at]);
+        if (node == 0) break;
+        for (int end = nodes_[static_cast<size_t>(node)].first_end; end != 0;
+             end = ends_[static_cast<size_t>(end - 1)].next)
+          found(ends_[static_cast<size_t>(end - 1)].phrase, start);
+      }
+    }
+  }
+
+ private:
+  struct Node {
+    char letter = 0;
+    int first_child = 0;   // 0: none (the root is no one's child)
+    int next_sibling = 0;  // 0: none
+    int first_end = 0;     // 1 + index into ends_ of a phrase ending here, or 0
+  };
+  struct End {
+    size_t phrase;
+    int next;  // as first_end
+  };
+
+  int child(int node, char letter) const {
+    for (int c = nodes_[static_cast<size_t>(node)].first_child; c != 0;
+         c = nodes_[static_cast<size_t>(c)].next_sibling)
+      if (nodes_[static_cast<size_t>(c)].letter == letter) return c;
+    return 0;
+  }
+
+  int child_made(int node, char letter) {
+    if (int found = child(node, letter)) return found;
+    int made = static_cast<int>(nodes_.size());
+    nodes_.push_back({letter, 0, nodes_[static_cast<size_t>(node)].first_child, 0});
+    nodes_[static_cast<size_t>(node)].first_child = made;
+    return made;
+  }
+
+  std::vector<Node> nodes_;
+  std::vector<End> ends_;
+};
+
+// Whether the phrase stands in `word` at `at` followed by more letters,
+// where a blank before it does not keep it out.
+bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
+  if (at + phrase.word.size() >= word.size()) return false;
+  return at == 0 || phrase.open_start;
+}
+
+// Endings that keep a word what it was: an author who writes PRINT means
+// PRINTS, PRINTED, PRINTER'S and PRINTING too. Short words take only the
+// inflections, which cannot make another word of them (OFF is not meant in
+// OFFER, nor ON in ONLY). Endings that often do (-Y: PART and PARTY, -AL:
+// SIGN and SIGNAL) are none.
+constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING"};
+constexpr std::string_view kDerivations[] = {"ER",   "ERS",  "EST",  "LY",    "FUL",
+                                             "NESS", "LESS", "MENT", "ATION", "ION"};
+constexpr size_t kShortestInflected = 3;
+constexpr size_t kShortestDerived = 4;
+// Endings one after another: REPEAT-ED-LY.
+constexpr int kEndingsInARow = 2;
+
+bool is_ending(std::string_view text, size_t stem_length) {
+  auto among = [text](const auto& endings) {
+    return std::find(std::begin(endings), std::end(endings), text) != std::end(endings);
+  };
+  if (stem_length >= kShortestInflected && among(kInflections)) return true;
+  return stem_length >= kShortestDerived && among(kDerivations);
+}
+
+bool only_endings(std::string_view rest, size_t stem_length, int left) {
+  if (rest.empty()) return true;
+  if (left == 0) return false;
+  for (size_t cut = 1; cut <= rest.size(); ++cut)
+    if (is_ending(rest.substr(0, cut), stem_length) &&
+        only_endings(rest.substr(cut), stem_length, left - 1))
+      return true;
+  return false;
+}
+
+// Whether `word` is `stem` with endings, its last letter doubled (PINNED),
+// its E dropped (HIRING) or its Y turned to I (CARRIED) as English spells it.
+bool is_form_of(std::string_view stem, std::string_view word) {
+  if (stem.empty()) return false;
+  std::string doubled = std::string(stem) + stem.back();
+  std::string_view dropped = stem.substr(0, stem.size() - 1);
+  std::string y_to_i = std::string(dropped) + "I";
+  auto with_endings = [&](std::string_view base) {
+    return word.size() > base.size() && word.starts_with(base) &&
+           only_endings(word.substr(base.size()), stem.size(), kEndingsInARow);
+  };
+  if (with_endings(stem) || with_endings(doubled)) return true;
+  if (stem.back() == 'E' && with_endings(dropped)) return true;
+  return stem.back() == 'Y' && with_endings(y_to_i);
+}
+
+// Words a question with the phrase is surely meant for: the topic's own
+// (its phrases, replies and sample questions) and every topic's phrases,
+// whose being taken by an earlier topic is a finding of its own.
+class MeantWords {
+ public:
+  MeantWords(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples)
+      : loaded_(loaded),
+        samples_(samples),
+        own_words_(static_cast<size_t>(loaded.kb.topic_count)) {}
+
+  bool meant(const OpenPhrase& phrase, const std::string& word) {
+    if (holds_longer_phrase(phrase, word) || phrase_words().holds(word)) return true;
+    std::optional<WordSet>& own = own_words_[static_cast<size_t>(phrase.topic)];
+    if (!own) own = topic_words(phrase.topic);
+    return own->holds(word);
+  }
+
+ private:
+  // GIGABYTES holds GIG, but also the topic's longer phrase GIGABYTE: the
+  // question goes to the same topic either way.
+  bool holds_longer_phrase(const OpenPhrase& phrase, std::string_view word) const {
+    for (std::string_view other : findable_phrases(loaded_.kb.topics[phrase.topic])) {
+      std::string_view core = trimmed(other);
+      if (core.size() > phrase.word.size() && word.find(core) != std::string_view::npos)
+        return true;
+    }
+    return false;
+  }
+
+  const WordSet& phrase_words() {
+    if (!phrase_words_) {
+      std::vector<std::string> words;
+      for (int topic = 0; topic < loaded_.kb.topic_count; ++topic)
+        for (std::string_view phrase : findable_phrases(loaded_.kb.topics[topic]))
+          add_words(words, phrase);
+      phrase_words_.emplace(std::move(words));
+    }
+    return *phrase_words_;
+  }
+
+  WordSet topic_words(int topic) const {
+    std::vector<std::string> words;
+    for (const Slot& response : loaded_.kb.topics[topic].responses)
+      if (response) add_words(words, *response);
+    for (const SampleQuestion& sample : samples_)
+      if (sample.topic == topic) add_words(words, sample.typed);
+    return WordSet(std::move(words));
+  }
+
+  const LoadedKb& loaded_;
+  const std::vector<SampleQuestion>& samples_;
+  std::optional<WordSet> phrase_words_;            // every topic's, once asked for
+  std::vector<std::optional<WordSet>> own_words_;  // by topic, once asked for
+};
+
+// What the program answers to the words of the pool, each asked right
+// after a reply that a topic's context fits (the context itself), once for
+// each word and context: a short phrase is inside thousands of words, and
+// the phrases of a file share them.
+class WordAsker {
+ public:
+  WordAsker(const KnowledgeBase& kb, const std::vector<PoolWord>& pool) : kb_(kb), pool_(pool) {}
+
+  // Whether as many questions as a check may ask have been asked.
+  bool spent() const { return asked_ >= kQuestionsAsked; }
+
+  // Whether the word, asked after the phrase's context, is answered by that
+  // phrase of its topic.
+  bool answered_by(const OpenPhrase& phrase, size_t word) {
+    const Slot& slot = kb_.topics[phrase.topic].context;
+    std::string_view context = slot ? std::string_view(*slot) : std::string_view();
+    auto known = answers_.find(context);
+    if (known == answers_.end())
+      known =
+          answers_.emplace(std::string(context), std::vector<int>(pool_.size(), kNotAsked)).first;
+    std::vector<int>& answers = known->second;
+    if (answers[word] == kNotAsked) {
+      answers[word] = ask(context, pool_[word].text);
+      ++asked_;
+    }
+    return answers[word] == answer_code(phrase.topic, phrase.number);
+  }
+
+ private:
+  static constexpr int kNotAsked = -2;
+  static constexpr int kNoTopic = -1;
+
+  static int answer_code(int topic, int phrase) {
+    return topic * (kAliasCapacity + 1) + phrase - kKeywordPhrase;
+  }
+
+  // The word is asked with a blank before it, as it stands after another
+  // word of a question.
+  int ask(std::string_view context, const std::string& word) {
+    UnderstoodLine question = understand_line(" " + in_small_letters(word));
+    if (question.farewell) return kNoTopic;
+    if (!index_) index_.emplace(kb_);
+    std::optional<TopicChoice> chosen =
+        choose_topic(kb_, *index_, context, question.search_text, question.question_text);
+    return chosen ? answer_code(chosen->topic, chosen->found.phrase) : kNoTopic;
+  }
+
+  const KnowledgeBase& kb_;
+  const std::vector<PoolWord>& pool_;
+  std::optional<PhraseIndex> index_;  // built when the first word is asked
+  std::map<std::string, std::vector<int>, std::less<>> answers_;  // by context, by word
+  int asked_ = 0;
+};
+
+struct Inside {
+  size_t word;  // in the pool
+  size_t at;    // where the phrase begins in it
+};
+
+std::string finding_text(const LoadedKb& loaded, const OpenPhrase& phrase,
+                         const std::vector<std::string>& shown) {
+  std::string words;
+  for (const std::string& word : shown) words += (words.empty() ? "" : ", ") + word;
+  return phrase_kind(phrase.number) + " " +
+         quoted(*phrase_slot(loaded.kb.topics[phrase.topic], phrase.number)) + " of topic " +
+         topic_name(loaded, phrase.topic) +
+         " is found inside longer words, and takes the questions that hold them: " + words;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWords& common) {
+  const KnowledgeBase& kb = loaded.kb;
+  std::vector<OpenPhrase> phrases;
+  for (int topic = 0; topic < kb.topic_count; ++topic) {
+    if (!topic_has_responses(kb, topic)) continue;
+    for (const NumberedPhrase& phrase : findable_numbered(kb.topics[topic]))
+      if (auto open = open_phrase(topic, phrase)) phrases.push_back(*open);
+  }
+  Findings out;
+  if (phrases.empty()) return out;
+
+  const std::vector<SampleQuestion> samples = find_sample_questions(loaded);
+  const std::vector<PoolWord> pool = word_pool(loaded, samples, common);
+  // Each phrase's holders, commonest first, as many as will be tried.
+  std::vector<std::vector<Inside>> inside(phrases.size());
+  const PhraseTrie trie(phrases);
+  for (size_t w = 0; w < pool.size(); ++w)
+    trie.each_inside(pool[w].text, [&](size_t id, size_t at) {
+      std::vector<Inside>& holders = inside[id];
+      if (holders.size() == kHoldersTried || !holds_open(phrases[id], pool[w].text, at)) return;
+      if (!holders.empty() && holders.back().word == w) return;
+      holders.push_back({w, at});
+    });
+
+  WordAsker asker(kb, pool);
+  MeantWords meant(loaded, samples);
+  for (size_t id = 0; id < phrases.size(); ++id) {
+    const OpenPhrase& phrase = phrases[id];
+    const std::vector<Inside>& holders = inside[id];
+    std::vector<std::string> shown;
+    for (const Inside& holder : holders) {
+      if (asker.spent()) break;
+      const std::string& word = pool[holder.word].text;
+      if (is_form_of(phrase.word, word) || meant.meant(phrase, word)) continue;
+      if (!asker.answered_by(phrase, holder.word)) continue;
+      shown.push_back(
+          marked(in_small_letters(word), {phrase.number, holder.at, phrase.word.size()}));
+      if (shown.size() == kWordsShown) break;
+    }
+    if (shown.empty()) continue;
+    const std::string& stored = *phrase_slot(kb.topics[phrase.topic], phrase.number);
+    warning(out, phrase_line(loaded, phrase.topic, phrase.number),
+            finding_text(loaded, phrase, shown),
+            "write it with a blank after it, \"" + escape_text(stored) +
+                " \", so that it ends a word; add the longer words meant as aliases");
+    out.back().mend = LineMend{
+        "Write \"" + stored + " \" with a blank after it",
+        std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") + "\"" + stored + " \""};
+  }
+  return out;
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,25 @@
+// check findings about contexts: a context that no reply begins leaves its
+// topic forever ineligible.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "kb/diagnostic.h"
+#include "kb/loaded_kb.h"
+
+namespace mirdlek {
+
+// Every template that a reply can start from: the file's greetings, no-match
+// replies and responses, and the program's own two texts; and the empty
+// greeting that the program gives when the greeting it draws holds no text.
+std::vector<std::string_view> reply_templates(const KnowledgeBase& kb);
+// Whether a topic with this context becomes eligible after one of them.
+bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& templates);
+
+// A one-character context, and one that fits several different replies.
+std::vector<Diagnostic> context_findings(const LoadedKb& loaded);
+// A context that no reply begins.
+std::vector<Diagnostic> unreachable_context_findings(const LoadedKb& loaded);
+
+}  // namespace mirdlek

@@ -1,0 +1,128 @@
+#include "check/check_records.h"
+
+#include <algorithm>
+
+#include "check/check_contexts.h"
+#include "check/check_support.h"
+#include "console/ascii.h"
+#include "kb/display.h"
+#include "sample_questions.h"
+
+namespace mirdlek {
+
+namespace {
+
+constexpr const char* kBlankLineHint =
+    "an empty line is the context line of a new topic, not a separator; remove it";
+
+// The empty line at `line` stands where a topic's context or keyword is
+// read. When it is a stray separator, it pushes the record out of step by
+// one: the phrase lands on the count line, and the real count follows it
+// after the attribute lines.
+void check_stray_empty_line(const LoadedKb& loaded, const KbLine& line, Findings& out) {
+  const KbLine* keyword = topic_line(loaded, line.topic, LineRole::Keyword);
+  const KbLine* count = topic_line(loaded, line.topic, LineRole::ResponseCount);
+  if (!keyword || !count || count->text.empty() || begins_with_number(count->text)) return;
+  const KbLine* after = line_after(loaded, *count);
+  while (after && !after->text.empty() && (after->text[0] == '*' || after->text[0] == ';'))
+    after = line_after(loaded, *after);  // the record's own attribute lines
+  if (!after || !looks_like_count(after->text)) return;
+  const Slot& context = loaded.kb.topics[line.topic].context;
+  if (line.role == LineRole::Keyword && !begins_a_reply(context, reply_templates(loaded.kb)))
+    return;  // the record was out of step before this line
+  if (line.role == LineRole::Context)
+    warning(out, line.line_number,
+            "an empty line starts a topic whose keyword is " + quoted(keyword->text) +
+                " and whose count line " + quoted(count->text) + " holds no number",
+            kBlankLineHint);
+  else
+    warning(out, line.line_number,
+            "an empty line is read as the keyword of a topic whose count line " +
+                quoted(count->text) + " holds no number",
+            "the keyword belongs right after the context line; remove the empty line");
+}
+
+void check_blank_line_topics(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Context) continue;
+    if (looks_like_count(line.text)) {
+      warning(out, line.line_number,
+              "the count line " + quoted(line.text) + " is read as the context of a new topic",
+              "a line above is out of step: an empty line among attribute lines is read as a "
+              "response count, and one between topics as a context");
+      continue;
+    }
+    if (!line.text.empty()) continue;
+    const KbLine* keyword = topic_line(loaded, line.topic, LineRole::Keyword);
+    if (!keyword) continue;
+    if (keyword->text.empty())
+      warning(out, line.line_number, "an empty line starts a topic whose keyword line is empty too",
+              kBlankLineHint);
+    else if (looks_like_count(keyword->text))
+      warning(out, line.line_number,
+              "an empty line starts a topic whose keyword is the count-like line " +
+                  quoted(keyword->text),
+              kBlankLineHint);
+    else
+      check_stray_empty_line(loaded, line, out);
+  }
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Keyword || !line.text.empty()) continue;
+    if (line.topic >= loaded.kb.topic_count || !loaded.kb.topics[line.topic].context) continue;
+    check_stray_empty_line(loaded, line, out);
+  }
+}
+
+void check_nomatch_headers(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Context) continue;
+    if (!equal_folding_case(trimmed(line.text), "NOMATCH")) continue;
+    warning(out, line.line_number,
+            quoted(line.text) + " is read as the context of a topic, not as a no-match header",
+            "write NOMATCH in capitals, alone on its line");
+  }
+}
+
+// "*ALIAS*" in another letter case, or without its blank: an ignored line.
+bool looks_like_alias(std::string_view text) {
+  if (text.empty() || text[0] != '*') return false;
+  std::string_view rest = trimmed(text.substr(1));
+  return rest.size() >= 5 && equal_folding_case(rest.substr(0, 5), "ALIAS");
+}
+
+void check_attribute_lines(const LoadedKb& loaded, Findings& out) {
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Attribute || !looks_like_alias(line.text)) continue;
+    warning(out, line.line_number,
+            "attribute line " + quoted(line.text) + " is ignored, not read as an alias",
+            "an alias line begins with *ALIAS* in capitals and one blank");
+  }
+}
+
+// A ";?" line that belongs to no topic is skipped by check as by the
+// program, so the example it gives is never tried.
+void check_stray_samples(const LoadedKb& loaded, Findings& out) {
+  // The samples come in file order, so each lookup is a binary search.
+  std::vector<int> asked;
+  for (const SampleQuestion& sample : find_sample_questions(loaded)) asked.push_back(sample.line);
+  for (const KbLine& line : loaded.lines) {
+    if (line.role != LineRole::Comment || !std::string_view(line.text).starts_with(";?")) continue;
+    if (std::binary_search(asked.begin(), asked.end(), line.line_number)) continue;
+    warning(out, line.line_number,
+            "sample question " + quoted(line.text) + " stands outside a topic and is never asked",
+            "put it after the topic's context line or among its attribute lines");
+  }
+}
+
+}  // namespace
+
+std::vector<Diagnostic> record_findings(const LoadedKb& loaded) {
+  Findings out;
+  check_nomatch_headers(loaded, out);
+  check_blank_line_topics(loaded, out);
+  check_attribute_lines(loaded, out);
+  check_stray_samples(loaded, out);
+  return out;
+}
+
+}  // namespace mirdlek

@@ -1,0 +1,79 @@
+#include "check/common_words.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/ascii.h"
+
+namespace mirdlek {
+
+namespace {
+
+// The browser edition has no system files to read.
+#ifdef __EMSCRIPTEN__
+constexpr bool kSystemFiles = false;
+#else
+constexpr bool kSystemFiles = true;
+#endif
+constexpr const char* kScowlFolder = "/usr/share/dict/scowl/";
+// SCOWL's size 10: the words every speaker uses. Its larger sizes bring in
+// words few questions hold (JAMB, RHINO, IMPALE), which are no evidence.
+constexpr int kScowlSize = 10;
+constexpr const char* kScowlLists[] = {"english-words.", "american-words."};
+
+bool is_plain_word(std::string_view word) {
+  return !word.empty() &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// The whole file, or nothing when it cannot be read. (C's streams: the
+// browser edition has no room for C++'s.)
+std::string file_text(const std::string& path) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return text;
+  char chunk[16384];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+void CommonWords::add_list(std::string_view lines, int rank) {
+  while (!lines.empty()) {
+    size_t end = lines.find('\n');
+    std::string_view word = lines.substr(0, end);
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+    if (!word.empty() && word.back() == '\r') word.remove_suffix(1);
+    if (is_plain_word(word)) words_.push_back({in_capitals(word), rank});
+  }
+  // Each word once, at the commonest of its ranks.
+  std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
+    return a.text != b.text ? a.text < b.text : a.rank < b.rank;
+  });
+  words_.erase(
+      std::unique(words_.begin(), words_.end(),
+                  [](const CommonWord& a, const CommonWord& b) { return a.text == b.text; }),
+      words_.end());
+  // The commonest first; among equals, the shorter, which are the commoner.
+  std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
+    return a.text < b.text;
+  });
+}
+
+const CommonWords& CommonWords::system() {
+  static const CommonWords words = [] {
+    CommonWords scowl;
+    if (!kSystemFiles) return scowl;
+    for (const char* list : kScowlLists)
+      scowl.add_list(file_text(std::string(kScowlFolder) + list + std::to_string(kScowlSize)),
+                     kScowlSize);
+    return scowl;
+  }();
+  return words;
+}
+
+}  // namespace mirdlek

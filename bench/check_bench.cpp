@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_support.h"
-#include "check.h"
-#include "loaded_kb.h"
+#include "check/check.h"
+#include "kb/loaded_kb.h"
 
 namespace {
 

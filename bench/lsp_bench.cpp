@@ -28,8 +28,8 @@
 
 #include "bench_support.h"
 #include "heap_count.h"
-#include "lsp_framing.h"
-#include "lsp_server.h"
+#include "lsp/lsp_framing.h"
+#include "lsp/lsp_server.h"
 
 using mirdlek::bench::heap_live;
 using mirdlek::bench::heap_peak;

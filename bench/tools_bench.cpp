@@ -17,9 +17,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "check.h"
+#include "check/check.h"
 #include "explain.h"
-#include "loaded_kb.h"
+#include "kb/loaded_kb.h"
 
 namespace {
 

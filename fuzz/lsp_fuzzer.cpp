@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "lsp_framing.h"
-#include "lsp_server.h"
+#include "lsp/lsp_framing.h"
+#include "lsp/lsp_server.h"
 
 namespace {
 

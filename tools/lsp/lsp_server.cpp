@@ -16,6 +16,7 @@
 #include "kb/loaded_kb.h"
 #include "lsp/lsp_features.h"
 #include "lsp/lsp_framing.h"
+#include "lsp/lsp_message.h"
 #include "lsp/lsp_positions.h"
 
 namespace mirdlek {
@@ -84,8 +85,11 @@ LspServer::LspServer(int hour, Send send, const CommonWords& common_words)
     : hour_(hour), common_words_(common_words), send_(std::move(send)) {}
 
 void LspServer::handle(std::string_view content) {
-  json message = json::parse(content, nullptr, false);
-  if (message.is_discarded()) return refuse("the message is not JSON");
+  ReadMessage read = read_message(content);
+  if (read.kind == ReadMessage::Kind::NotJson) return refuse("the message is not JSON");
+  if (read.kind == ReadMessage::Kind::Refused)
+    return reply_error(read.id, kInvalidRequest, read.problem);
+  const json& message = read.message;
   if (!message.is_object())
     return reply_error(nullptr, kInvalidRequest, "a message is a JSON object");
   const json* id = nullptr;
@@ -101,8 +105,11 @@ void LspServer::handle(std::string_view content) {
   }
   if (!method->is_string())
     return reply_error(id ? *id : json(nullptr), kInvalidRequest, "the method is not a string");
-  json params = message.value("params", json(nullptr));
-  dispatch(method->get<std::string>(), params, id);
+  // The parameters are used where they lie: a copy would cost as much again.
+  static const json kNoParams;
+  auto params = message.find("params");
+  dispatch(method->get_ref<const std::string&>(), params == message.end() ? kNoParams : *params,
+           id);
 }
 
 void LspServer::refuse(std::string_view problem) {

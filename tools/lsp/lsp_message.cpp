@@ -31,8 +31,8 @@ class Survey : public nlohmann::json_sax<json> {
   bool start_object(std::size_t) override { return open(); }
   bool key(string_t& name) override {
     // The message's own members are those of the outermost object.
-    if (depth_ == 1) member_ = name == "id" ? Member::Id : name == "method" ? Member::Method
-                                                                            : Member::Other;
+    if (depth_ == 1)
+      member_ = name == "id" ? Member::Id : name == "method" ? Member::Method : Member::Other;
     return true;
   }
   bool end_object() override { return close(); }
@@ -90,12 +90,13 @@ ReadMessage read_message(std::string_view content) {
     return refused(survey.id, "the message nests more than " + std::to_string(kMaxMessageDepth) +
                                   " levels deep");
   if (survey.values > kMaxMessageValues)
-    return refused(survey.id, "the message holds more than " + std::to_string(kMaxMessageValues) +
-                                  " values");
+    return refused(survey.id,
+                   "the message holds more than " + std::to_string(kMaxMessageValues) + " values");
   if (content.size() > kMaxRequestBytes && !carries_document(survey.method))
-    return refused(survey.id, "a message of " + std::to_string(content.size()) +
-                                  " bytes is longer than the " + std::to_string(kMaxRequestBytes) +
-                                  " bytes a message may have unless it opens or changes a document");
+    return refused(survey.id,
+                   "a message of " + std::to_string(content.size()) + " bytes is longer than the " +
+                       std::to_string(kMaxRequestBytes) +
+                       " bytes a message may have unless it opens or changes a document");
   ReadMessage read;
   read.message = json::parse(content, nullptr, false);
   if (read.message.is_discarded()) return ReadMessage{};

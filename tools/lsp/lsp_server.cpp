@@ -53,15 +53,10 @@ const std::string& uri_of(const json& params) {
   return params.at("textDocument").at("uri").get_ref<const std::string&>();
 }
 
-struct Change {
-  std::optional<TextRange> range;  // none: the whole text
-  std::string bytes;
-};
-
-std::vector<Change> changes_of(const json& params) {
-  std::vector<Change> changes;
+std::vector<TextChange> changes_of(const json& params) {
+  std::vector<TextChange> changes;
   for (const json& change : params.at("contentChanges")) {
-    Change parsed;
+    TextChange parsed;
     if (change.contains("range")) parsed.range = lsp::range_from_json(change.at("range"));
     parsed.bytes = bytes_from_editor(change.at("text").get_ref<const std::string&>());
     changes.push_back(std::move(parsed));
@@ -191,16 +186,11 @@ void LspServer::notice(const std::string& method, const json& params) {
     document.version = text_document.value("version", 0);
     document.changed = true;
   } else if (method == "textDocument/didChange") {
-    std::vector<Change> changes = changes_of(params);
+    std::vector<TextChange> changes = changes_of(params);
     auto found = documents_.find(uri_of(params));
     if (found == documents_.end()) return;
     Document& document = found->second;
-    for (Change& change : changes) {
-      if (change.range)
-        replace_range(document.text, *change.range, change.bytes);
-      else
-        document.text = std::move(change.bytes);
-    }
+    apply_changes(document.text, changes);
     document.version = params.at("textDocument").value("version", document.version + 1);
     document.changed = true;
   } else if (method == "textDocument/didClose") {

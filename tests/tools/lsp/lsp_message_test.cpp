@@ -11,7 +11,8 @@ namespace {
 using nlohmann::json;
 
 std::string nested(int depth) {
-  return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+  return std::string(static_cast<size_t>(depth), '[') +
+         std::string(static_cast<size_t>(depth), ']');
 }
 
 // A message whose params are `params`, as a request with `id` (a JSON
@@ -59,11 +60,10 @@ const MessageCase kCases[] = {
      "{\"method\":\"textDocument/hover\",\"params\":" + nested(1000000) + ",\"id\":\"x\"}",
      Kind::Refused, "x", "the message nests"},
     {"AnIdInsideTheParamsIsNotTheMessagesOwn",
-     message("textDocument/hover", "{\"id\":5,\"a\":" + nested(100) + "}"), Kind::Refused,
-     nullptr, "the message nests"},
-    {"ValuesToTheLimit",
-     message("textDocument/didChange", values(kMaxMessageValues - 4)), Kind::Read, nullptr,
-     ""},
+     message("textDocument/hover", "{\"id\":5,\"a\":" + nested(100) + "}"), Kind::Refused, nullptr,
+     "the message nests"},
+    {"ValuesToTheLimit", message("textDocument/didChange", values(kMaxMessageValues - 4)),
+     Kind::Read, nullptr, ""},
     {"ValuesPastTheLimit", message("textDocument/didChange", values(kMaxMessageValues), "3"),
      Kind::Refused, 3, "the message holds more than 1048576 values"},
     {"ALongRequest", message("textDocument/hover", kFullRequest, "2"), Kind::Refused, 2,

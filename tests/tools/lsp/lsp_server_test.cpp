@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tools/kb_fixture.h"
 #include "lsp/lsp_framing.h"
+#include "tools/kb_fixture.h"
 
 namespace mirdlek {
 namespace {
@@ -357,12 +357,14 @@ TEST(LspServerProcess, ReadsMessagesOfMillionsOfValuesInLittleMemory) {
   ServerProcess server(kAddressSpace);
   server.send(framed(request(1, "initialize")));
   EXPECT_EQ(server.next_message()["id"], 1);
-  server.send(frame_message(full_of(
-      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"a":[)", "0")));
-  EXPECT_EQ(server.next_message()["error"]["message"], "the message holds more than 1048576 values");
-  server.send(frame_message(full_of(
-      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"a":[)", "{}")));
-  EXPECT_EQ(server.next_message()["error"]["message"], "the message holds more than 1048576 values");
+  server.send(frame_message(
+      full_of(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"a":[)", "0")));
+  EXPECT_EQ(server.next_message()["error"]["message"],
+            "the message holds more than 1048576 values");
+  server.send(frame_message(
+      full_of(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"a":[)", "{}")));
+  EXPECT_EQ(server.next_message()["error"]["message"],
+            "the message holds more than 1048576 values");
   server.send(framed(request(3, "shutdown")) + framed(notification("exit")));
   EXPECT_EQ(server.next_message()["id"], 3);
   EXPECT_EQ(server.exit_status(), 0);

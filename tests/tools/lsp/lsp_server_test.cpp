@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "lsp/lsp_features.h"
 #include "lsp/lsp_framing.h"
 #include "tools/kb_fixture.h"
 
@@ -365,6 +366,32 @@ TEST(LspServerProcess, ReadsMessagesOfMillionsOfValuesInLittleMemory) {
       full_of(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"a":[)", "{}")));
   EXPECT_EQ(server.next_message()["error"]["message"],
             "the message holds more than 1048576 values");
+  server.send(framed(request(3, "shutdown")) + framed(notification("exit")));
+  EXPECT_EQ(server.next_message()["id"], 3);
+  EXPECT_EQ(server.exit_status(), 0);
+}
+
+// A document of 2.5 million sample-question lines (7.5 MB): its
+// diagnostics and its code lenses within an address space of 500 MB.
+TEST(LspServerProcess, ChecksMillionsOfSampleQuestionsInLittleMemory) {
+#ifdef MIRDLEK_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer maps far more than the program";
+#endif
+  std::string text = "0\n\n";
+  for (int line = 0; line < 2500000; ++line) text += ";?\n";
+  text += "PRINTER\n1\nIs it on?\n";
+  ServerProcess server(rlim_t{500} << 20);
+  server.send(framed(request(1, "initialize")) +
+              framed(notification(
+                  "textDocument/didOpen",
+                  {{"textDocument", {{"uri", "file:///a.dat"}, {"version", 1}, {"text", text}}}})));
+  EXPECT_EQ(server.next_message()["id"], 1);
+  json published = server.next_message();
+  EXPECT_EQ(published["method"], "textDocument/publishDiagnostics");
+  EXPECT_EQ(published["params"]["diagnostics"].size(), 1u) << published.dump().substr(0, 2000);
+  server.send(
+      framed(request(2, "textDocument/codeLens", {{"textDocument", {{"uri", "file:///a.dat"}}}})));
+  EXPECT_EQ(server.next_message()["result"].size(), lsp::kMaxCodeLenses);
   server.send(framed(request(3, "shutdown")) + framed(notification("exit")));
   EXPECT_EQ(server.next_message()["id"], 3);
   EXPECT_EQ(server.exit_status(), 0);

@@ -1,5 +1,6 @@
 #include "conversation_tests.h"
 
+#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -15,8 +16,8 @@
 #include "conversation/startup.h"
 #include "conversation/state.h"
 #include "kb/display.h"
-#include "knowledge/loader.h"
 #include "kb/numbering.h"
+#include "knowledge/loader.h"
 
 namespace mirdlek {
 
@@ -182,8 +183,11 @@ std::optional<TurnExpectation> parse_expectation(std::string_view line, int numb
     std::string_view digits = line.substr(11);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
       return std::nullopt;
+    // A number past an int's range names no line of any file.
+    auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), expected.number);
+    if (error != std::errc()) return std::nullopt;
     expected.kind = TurnExpectation::Kind::TopicLine;
-    expected.number = std::stoi(std::string(digits));
   } else if (line.starts_with("topic ")) {
     expected.kind = TurnExpectation::Kind::Topic;
     expected.text = line.substr(6);

@@ -83,19 +83,19 @@ bool carries_document(std::string_view method) {
   return method == "textDocument/didOpen" || method == "textDocument/didChange";
 }
 
-ReadMessage read_message(std::string_view content) {
+ReadMessage read_message(std::string_view content, const MessageLimits& limits) {
   Survey survey;
   if (!json::sax_parse(content, &survey)) return ReadMessage{};
-  if (survey.deepest > kMaxMessageDepth)
-    return refused(survey.id, "the message nests more than " + std::to_string(kMaxMessageDepth) +
-                                  " levels deep");
-  if (survey.values > kMaxMessageValues)
+  if (survey.deepest > limits.depth)
     return refused(survey.id,
-                   "the message holds more than " + std::to_string(kMaxMessageValues) + " values");
-  if (content.size() > kMaxRequestBytes && !carries_document(survey.method))
+                   "the message nests more than " + std::to_string(limits.depth) + " levels deep");
+  if (survey.values > limits.values)
+    return refused(survey.id,
+                   "the message holds more than " + std::to_string(limits.values) + " values");
+  if (content.size() > limits.request_bytes && !carries_document(survey.method))
     return refused(survey.id,
                    "a message of " + std::to_string(content.size()) + " bytes is longer than the " +
-                       std::to_string(kMaxRequestBytes) +
+                       std::to_string(limits.request_bytes) +
                        " bytes a message may have unless it opens or changes a document");
   ReadMessage read;
   read.message = json::parse(content, nullptr, false);

@@ -28,6 +28,14 @@ constexpr size_t kMaxMessageValues = size_t{1} << 20;
 // a few kilobytes.
 constexpr size_t kMaxRequestBytes = size_t{256} << 10;
 
+// The limits a server reads its messages within; a test of the reading
+// itself may make them small.
+struct MessageLimits {
+  int depth = kMaxMessageDepth;
+  size_t values = kMaxMessageValues;
+  size_t request_bytes = kMaxRequestBytes;
+};
+
 struct ReadMessage {
   enum class Kind {
     Read,     // `message` holds it
@@ -43,6 +51,6 @@ struct ReadMessage {
 // Whether a method carries a document's text.
 bool carries_document(std::string_view method);
 
-ReadMessage read_message(std::string_view content);
+ReadMessage read_message(std::string_view content, const MessageLimits& limits = {});
 
 }  // namespace mirdlek

@@ -16,7 +16,6 @@
 #include "kb/loaded_kb.h"
 #include "lsp/lsp_features.h"
 #include "lsp/lsp_framing.h"
-#include "lsp/lsp_message.h"
 #include "lsp/lsp_positions.h"
 
 namespace mirdlek {
@@ -76,11 +75,11 @@ bool input_within(int fd, std::chrono::milliseconds wait) {
 
 }  // namespace
 
-LspServer::LspServer(int hour, Send send, const CommonWords& common_words)
-    : hour_(hour), common_words_(common_words), send_(std::move(send)) {}
+LspServer::LspServer(int hour, Send send, const CommonWords& common_words, MessageLimits limits)
+    : hour_(hour), common_words_(common_words), limits_(limits), send_(std::move(send)) {}
 
 void LspServer::handle(std::string_view content) {
-  ReadMessage read = read_message(content);
+  ReadMessage read = read_message(content, limits_);
   if (read.kind == ReadMessage::Kind::NotJson) return refuse("the message is not JSON");
   if (read.kind == ReadMessage::Kind::Refused)
     return reply_error(read.id, kInvalidRequest, read.problem);

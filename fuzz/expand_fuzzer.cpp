@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "console/ascii.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
 #include "input/normalise.h"
 #include "knowledge/tables.h"
 #include "reply/expand.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 2000) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string template_text = next_part(input, mirdlek::kMaxStoredText + 1);
-  std::string question = question_from(next_part(input, mirdlek::kQuestionCapacity));
+  std::string question = question_from(next_part(input, mirdlek::kLineCapacity));
   std::string keyword = phrase_from(next_part(input, 3), question);
   std::string previous = next_part(input, mirdlek::kReplyCapacity);
 

@@ -1,12 +1,6 @@
 #include "conversation/log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-
-#include "console/posix_io.h"
 
 namespace mirdlek {
 
@@ -42,32 +36,14 @@ std::string stored_text(std::string_view text) {
   return stored;
 }
 
-// The log lives in a folder that others may be able to write to, so what
-// stands under its name is not trusted: a final symbolic link is not
-// followed (it could lead to the user's shell start-up file, or to a
-// terminal), a FIFO or a device is not written to, and nor is a file of
-// another user. Opening without blocking keeps a FIFO from holding the
-// start up. A new log is private, as a shell's history is.
-int open_own_regular_file(const std::string& path) {
-  OpenedFile file =
-      open_without_blocking(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (file.fd < 0) return -1;
-  if (!S_ISREG(file.info.st_mode) || file.info.st_uid != ::geteuid()) {
-    ::close(file.fd);
-    return -1;
-  }
-  return file.fd;
-}
-
 }  // namespace
 
-bool ConversationLog::log_open(const std::string& path, const Date& date, const ClockTime& time) {
+bool ConversationLog::log_open(const Date& date, const ClockTime& time) {
   close();
   write_failed_ = false;
-  // O_APPEND makes every write land at the end of the file, also when another
-  // run appends to the same log at the same time.
-  fd_ = open_own_regular_file(path);
-  if (fd_ < 0) return false;
+  if (!sink_) return true;
+  open_ = sink_->open();
+  if (!open_) return false;
   write_entry(header_entry(date, time));
   return is_open();
 }
@@ -81,9 +57,9 @@ void ConversationLog::log_reply(std::string_view agent_name, std::string_view re
 }
 
 void ConversationLog::close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (!open_) return;
+  sink_->close();
+  open_ = false;
 }
 
 std::string ConversationLog::header_entry(const Date& date, const ClockTime& time) {
@@ -109,13 +85,12 @@ std::string ConversationLog::reply_entry(std::string_view agent_name, std::strin
   return stored_text(entry);
 }
 
-// One write() per entry, so that nothing already shown is lost when the run
-// is killed, and entries of two runs never mix. A short write is carried on.
-// Any other failure (a full disk) closes the log: the conversation goes on
-// unlogged, and a later entry never follows one cut short.
+// An entry the sink cannot keep (a full disk) closes the log: the
+// conversation goes on unlogged, and a later entry never follows one cut
+// short.
 void ConversationLog::write_entry(const std::string& bytes) {
-  if (fd_ < 0) return;
-  if (!write_all(fd_, bytes)) fail_writing();
+  if (!open_) return;
+  if (!sink_->append(bytes)) fail_writing();
 }
 
 void ConversationLog::fail_writing() {

@@ -144,14 +144,17 @@ std::optional<PhraseFound> find_topic_phrase(const Topic& topic, std::string_vie
   return std::nullopt;
 }
 
-bool topic_has_responses(const Topic& topic) {
-  return std::any_of(topic.responses.begin(), topic.responses.end(),
-                     [](const Slot& response) { return response && response->c_str()[0] != '\0'; });
+bool topic_has_responses(const Topic& topic, ResponsesGiven given) {
+  for (int slot = 0; slot < kResponseCapacity; ++slot) {
+    const Slot& response = topic.responses[slot];
+    if (response && (response->c_str()[0] != '\0' || given[slot])) return true;
+  }
+  return false;
 }
 
-bool topic_has_responses(const KnowledgeBase& kb, int topic_index) {
+bool topic_has_responses(const KnowledgeBase& kb, int topic_index, ResponsesGiven given) {
   if (topic_index < 0 || topic_index >= static_cast<int>(kb.topics.size())) return false;
-  return topic_has_responses(kb.topics[topic_index]);
+  return topic_has_responses(kb.topics[topic_index], given);
 }
 
 std::string typed_phrase(std::string_view question_text, PhraseFound found) {
@@ -250,13 +253,15 @@ std::vector<int> PhraseIndex::candidates(const KnowledgeBase& kb,
 std::optional<TopicChoice> choose_topic(const KnowledgeBase& kb, const PhraseIndex& index,
                                         std::string_view last_template,
                                         std::string_view search_text,
-                                        std::string_view question_text) {
+                                        std::string_view question_text,
+                                        const ConversationProgress* progress) {
   search_text = terminated(search_text);
   for (int topic_index : index.candidates(kb, search_text)) {
     const Topic& topic = kb.topics[topic_index];
     if (!context_fits(topic.context, last_template)) continue;
     // A topic with nothing to say is passed over whichever phrase is found.
-    if (!topic_has_responses(topic)) continue;
+    ResponsesGiven given = progress ? progress->responses_given(topic_index) : ResponsesGiven{};
+    if (!topic_has_responses(topic, given)) continue;
     if (auto found = find_topic_phrase(topic, search_text))
       return TopicChoice{topic_index, *found, typed_phrase(question_text, *found)};
   }

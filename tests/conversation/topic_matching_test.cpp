@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/ascii.h"
-#include "conversation/state.h"
 
 namespace mirdlek {
 namespace {
@@ -19,6 +18,14 @@ struct TopicSpec {
   Slot keyword{};
   std::vector<std::string> aliases{};
   std::vector<Slot> responses{std::string("An answer.")};
+};
+
+// What the matcher decides on, and the phrase the cycle keeps of its choice.
+struct Conversation {
+  KnowledgeBase kb;
+  std::string question_text;
+  std::string matched_keyword;
+  std::string last_template;
 };
 
 class Matching : public ::testing::Test {

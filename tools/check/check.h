@@ -15,7 +15,6 @@ namespace mirdlek {
 
 // The two texts that the program itself gives as replies.
 constexpr std::string_view kExhaustedReply = kNothingLeftReply;
-constexpr std::string_view kFarewellReply = kThankYouReply;
 
 // Every finding, the sample questions' included, sorted by line, and what
 // the summary line counts.

@@ -6,7 +6,7 @@
 #include "console/ascii.h"
 #include "console/random15.h"
 #include "conversation/question_cycle.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "kb/kb_navigation.h"

@@ -6,7 +6,7 @@
 #include "check/check_phrases.h"
 #include "check/check_support.h"
 #include "conversation/question_cycle.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
 #include "kb/kb_navigation.h"
 #include "knowledge/tokens.h"
 #include "reply/expand.h"

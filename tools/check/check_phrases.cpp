@@ -4,7 +4,7 @@
 
 #include "check/check_support.h"
 #include "console/ascii.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "knowledge/loader.h"

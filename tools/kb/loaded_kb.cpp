@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "console/posix_io.h"
+#include "workdir/posix_io.h"
 #include "kb/display.h"
 #include "kb/numbering.h"
 

@@ -10,6 +10,7 @@
 #include "check/check.h"
 #include "console/cp437.h"
 #include "conversation/run.h"
+#include "workdir/working_folder.h"
 
 namespace {
 
@@ -28,7 +29,11 @@ extern "C" {
 // to mirdlek.log there, until the run ends. The page awaits it.
 EMSCRIPTEN_KEEPALIVE void mirdlek_run() {
   mirdlek::BrowserBackend backend;
-  mirdlek::run_consultant(backend);
+  mirdlek::Console console(backend);
+  mirdlek::WorkingFolder folder;
+  mirdlek::RunSources sources = folder.sources();
+  mirdlek::converse(console, sources);
+  backend.finish(console.screen());
 }
 
 // The UTF-8 text of the glyph for a byte.

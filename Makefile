@@ -2,6 +2,7 @@
 JOBS        ?= $(shell nproc)
 BUILD       ?= build
 ASAN_BUILD  ?= build/asan
+TSAN_BUILD  ?= build/tsan
 FUZZ_BUILD  ?= build/fuzz
 BENCH_BUILD ?= build/bench
 RELEASE_BUILD ?= build/release
@@ -30,7 +31,7 @@ WEB_OUT    ?= build/web
 WEB_PORT   ?= 8080
 
 .PHONY: all build configure run test asan release-configure release-test clang-test package \
-	package-test fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck \
+	package-test tsan fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck \
 	deps-release deps-clang deps-package clean \
 	web web-serve web-test bench-web deps-web deps-web-test
 
@@ -76,12 +77,20 @@ run: configure
 	@cp examples/mirdlek.dat $(RUN_DIR)/mirdlek.dat
 	@cd $(RUN_DIR) && $(CURDIR)/scripts/run-in-foreground $(abspath $(BUILD))/mirdlek
 
-# Every test: unit and end-to-end on the normal build, unit again under ASan
-# and UBSan, and the web page in a real browser.
+# Every test: unit and end-to-end on the normal build, the conversations
+# that run at once under ThreadSanitizer, unit again under ASan and UBSan,
+# and the web page in a real browser.
 test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory asan
 	$(MAKE) --no-print-directory web-test
+
+# The concurrency tests alone, built and run under ThreadSanitizer.
+tsan: deps-build
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDLEK_TSAN=ON -DMIRDLEK_WERROR=$(WERROR)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target concurrency_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/concurrency_tests
 
 asan: deps-build
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRDLEK_SANITIZE=ON -DMIRDLEK_WERROR=$(WERROR)

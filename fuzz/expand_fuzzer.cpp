@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   mirdlek::TemplateTexts texts{question, keyword, mirdlek::ClockTime{9, 5, 0, 0}};
   mirdlek::Expansion result = mirdlek::expand_template(template_text, texts, previous, [] {
-    return mirdlek::ClockTime{9, 6, 0, 0};
+    return mirdlek::LocalTime{mirdlek::Date{2024, 3, 7}, mirdlek::ClockTime{9, 6, 0, 0}};
   });
 
   check(result.reply_text.size() <= mirdlek::kReplyCapacity - 1);

@@ -21,7 +21,7 @@ size_t expand_into_progress(ConversationProgress& state, Console& console,
                             std::string_view template_text) {
   TemplateTexts texts{state.question_text, state.matched_keyword, state.clock_time};
   Expansion expansion = expand_template(template_text, std::move(texts), state.previous_reply,
-                                        [&console] { return console.get_time(); });
+                                        [&console] { return console.get_local_time(); });
   state.reply_text = std::move(expansion.reply_text);
   state.question_text = std::move(expansion.texts.question_text);
   state.matched_keyword = std::move(expansion.texts.matched_keyword);

@@ -17,6 +17,7 @@
 
 #include "console/ascii.h"
 #include "conversation/progress.h"
+#include "input/line_editor.h"
 #include "input/normalise.h"
 #include "knowledge/tables.h"
 #include "reply/expand.h"

@@ -48,6 +48,7 @@
 #include "console/memory_backend.h"
 #include "conversation/progress.h"
 #include "conversation/run.h"
+#include "reply/expand.h"
 #include "terminal/mini_terminal.h"
 #include "terminal/renderer.h"
 #include "terminal/stream_io.h"

@@ -75,9 +75,10 @@ struct ConsoleRun {
     log_opened = log.opened;
   }
   // Over `knowledge_base` as already loaded (built in place), logged in memory.
-  void converse_over_kb() {
+  void converse_over_kb(std::optional<std::string> follows_template = std::nullopt) {
     const PhraseIndex phrase_index(kb);
     RunSources sources;
+    sources.follows_template = std::move(follows_template);
     sources.knowledge_base = &kb;
     sources.phrase_index = &phrase_index;
     sources.log = &memory_log;

@@ -281,6 +281,17 @@ TEST_F(QuestionCycle, GreetsWithTheSlotOfTheFirstDraw) {
   }
 }
 
+// How a tool asks a question in the context a topic names: the
+// conversation begins right after a reply from that template, ungreeted.
+TEST_F(QuestionCycle, FollowingATemplateBeginsWithoutAGreetingInItsContext) {
+  set_greetings(1, {"Hi."});
+  add_topic("Is it switched on?", "YES", {"Then try a test page."});
+  set_nomatches({"Pardon?"});
+  ask({"yes"});
+  run.converse_over_kb("Is it switched on?");
+  EXPECT_EQ(log(), expected_log({question("yes "), reply("Then try a test page.")}));
+}
+
 TEST_F(QuestionCycle, PromptOnTheLastTwoRowsIsMovedToTheBottomWithRoomAbove) {
   struct Case {
     int cursor_row;    // where the cycle starts

@@ -32,8 +32,8 @@ while IFS='|' read -r name file include expected; do
     fail "$name: said \"$out\", not \"$expected\""
   fi
 done <<'CASES'
-reply on the engine|src/reply/delivery.cpp|conversation/state.h|src/reply/delivery.cpp:2: the reply layer includes "conversation/state.h" of the conversation layer
-input on the engine|src/input/line_editor.h|conversation/state.h|line_editor.h:2: the input layer includes "conversation/state.h"
+reply on the engine|src/reply/delivery.cpp|conversation/progress.h|src/reply/delivery.cpp:2: the reply layer includes "conversation/progress.h" of the conversation layer
+input on the engine|src/input/line_editor.h|conversation/progress.h|line_editor.h:2: the input layer includes "conversation/progress.h"
 the engine on the terminal|src/conversation/run.cpp|terminal/terminal_backend.h|run.cpp:2: the conversation layer includes "terminal/terminal_backend.h"
 the console on the terminal|src/console/console.cpp|terminal/terminal_caps.h|console.cpp:2: the console layer includes "terminal/terminal_caps.h"
 knowledge on input|src/knowledge/loader.cpp|input/normalise.h|loader.cpp:2: the knowledge layer includes "input/normalise.h"

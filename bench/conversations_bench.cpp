@@ -30,8 +30,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -255,7 +255,10 @@ void BM_ConversationsOneAtATime(benchmark::State& state) {
     state.SetIterationTime(cpu / static_cast<double>(f.keys.size() * kQuestionsEach));
   }
 }
-BENCHMARK(BM_ConversationsOneAtATime)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConversationsOneAtATime)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMicrosecond);
 
 // Every conversation on a thread of its own, all started together. With
 // `pause`, each waits before its eleventh question until all are there;
@@ -313,7 +316,10 @@ void BM_ConversationsInParallel(benchmark::State& state) {
   HeapUncounted uncounted;
   for (auto _ : state) state.SetIterationTime(per_turn(converse_at_once(nullptr, nullptr)));
 }
-BENCHMARK(BM_ConversationsInParallel)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConversationsInParallel)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryAtOnce(benchmark::State& state) {
   const int count = static_cast<int>(fixture().keys.size());
@@ -432,10 +438,10 @@ int main(int argc, char** argv) {
                    "<= 1.2x one at a time", at_once / alone <= 1.2);
 
   double parallel = results.seconds("BM_ConversationsInParallel");
-  bench::table_row(many + " on " + std::to_string(std::thread::hardware_concurrency()) +
-                       " cores: time per turn",
-                   bench::format_seconds(parallel), "one at a time " + bench::format_seconds(alone),
-                   parallel / alone, "(machine-bound; not judged)", true);
+  bench::table_row(
+      many + " on " + std::to_string(std::thread::hardware_concurrency()) + " cores: time per turn",
+      bench::format_seconds(parallel), "one at a time " + bench::format_seconds(alone),
+      parallel / alone, "(machine-bound; not judged)", true);
 
   double start = results.seconds("BM_StartOnLoadedKb");
   double loading = results.seconds("BM_StartLoadingTheFile");

@@ -11,8 +11,8 @@
 #include "conversation/progress.h"
 #include "conversation/run.h"
 #include "kb/display.h"
-#include "knowledge/loader.h"
 #include "kb/numbering.h"
+#include "knowledge/loader.h"
 
 namespace mirdlek {
 

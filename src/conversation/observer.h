@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "conversation/progress.h"
-#include "knowledge/tables.h"
 #include "conversation/topic_matching.h"
+#include "knowledge/tables.h"
 
 namespace mirdlek {
 

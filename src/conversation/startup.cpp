@@ -60,8 +60,8 @@ void start_up(Console& console, RunSources& sources, ConversationLog& log,
   console.stdout_print(kReadingMessage);
   console.flush();  // seen while the file loads, which may take a while
 
-  bool readable = sources.loader ? sources.loader->open()
-                                 : sources.knowledge_base && sources.phrase_index;
+  bool readable =
+      sources.loader ? sources.loader->open() : sources.knowledge_base && sources.phrase_index;
   if (!readable) {
     console.stdout_print(kMissingKnowledgeBase);
     end_run();

@@ -30,8 +30,8 @@ class LogFile : public LogSink {
 
  private:
   std::string path_;
-  int fd_ = -1;                   // the open file, -1 while closed
-  bool end_cut_line_ = false;     // the file ends inside a line: end it first
+  int fd_ = -1;                // the open file, -1 while closed
+  bool end_cut_line_ = false;  // the file ends inside a line: end it first
 };
 
 }  // namespace mirdlek

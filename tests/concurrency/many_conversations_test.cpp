@@ -95,13 +95,13 @@ TEST(ManyConversations, OverOneKnowledgeBaseEachLogsWhatItLogsAlone) {
   std::vector<std::string> together(kConversations);
   std::vector<std::thread> threads;
   for (int n = 0; n < kConversations; ++n)
-    threads.emplace_back(
-        [&, n] { together[n] = log_of_conversation(shared, questions[n]); });
+    threads.emplace_back([&, n] { together[n] = log_of_conversation(shared, questions[n]); });
   for (std::thread& thread : threads) thread.join();
 
   for (int n = 0; n < kConversations; ++n) {
     EXPECT_EQ(together[n], alone[n]) << "conversation " << n;
-    EXPECT_NE(alone[n].find("Question> "), std::string::npos) << "conversation " << n << " asked nothing";
+    EXPECT_NE(alone[n].find("Question> "), std::string::npos)
+        << "conversation " << n << " asked nothing";
   }
   // The conversations differ, so that a mix-up between two would show.
   EXPECT_NE(alone[1], alone[2]);

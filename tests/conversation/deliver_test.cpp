@@ -12,8 +12,8 @@
 #include "console/memory_backend.h"
 #include "console/run_end.h"
 #include "conversation/log.h"
-#include "conversation/session.h"
 #include "conversation/progress.h"
+#include "conversation/session.h"
 #include "conversation/topic_matching.h"
 #include "support/files.h"
 #include "support/screen_text.h"
@@ -92,8 +92,7 @@ struct Delivery {
     state.agent_name = "EXPERT";
     state.typing_delay = typing_delay;
     state.typo_rarity = kTypoRarity;
-    log.log_open(MemoryBackend::default_start().date,
-                 MemoryBackend::default_start().time);
+    log.log_open(MemoryBackend::default_start().date, MemoryBackend::default_start().time);
   }
 
   // Scripts the random source with the draws of the expected stream, or

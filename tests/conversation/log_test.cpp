@@ -78,7 +78,6 @@ TEST(LogEntries, StoreControlBytesOtherThanLineEndsInCaretNotation) {
   for (const Case& c : cases) EXPECT_EQ(c.entry, c.expected);
 }
 
-
 // A sink that keeps entries until it has taken `room` bytes, as a disk fills.
 class FillingSink : public LogSink {
  public:

@@ -168,7 +168,9 @@ TEST(TopicHasResponses, CountsTheResponsesTheConversationHasGiven) {
       {"empty, given", {std::string("")}, ResponsesGiven("1"), true},
       {"absent, marked given", {std::nullopt}, ResponsesGiven("1"), false},
       {"a text, given", {std::string("Told you.")}, ResponsesGiven("1"), true},
-      {"empty and a text given", {std::string(""), std::string("Yes.")}, ResponsesGiven("10"),
+      {"empty and a text given",
+       {std::string(""), std::string("Yes.")},
+       ResponsesGiven("10"),
        true},
   };
   for (const Case& c : cases) {

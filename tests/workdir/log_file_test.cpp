@@ -101,7 +101,8 @@ TEST(LogFile, ThatCannotBeReadIsStillAppendedTo) {
   EXPECT_TRUE(log.log_open(Date{2024, 3, 7}, ClockTime{}));
   log.close();
   ASSERT_EQ(::chmod("mirdlek.log", 0600), 0);
-  EXPECT_EQ(read_file("mirdlek.log"), "cut" + ConversationLog::header_entry(Date{2024, 3, 7}, ClockTime{}));
+  EXPECT_EQ(read_file("mirdlek.log"),
+            "cut" + ConversationLog::header_entry(Date{2024, 3, 7}, ClockTime{}));
 }
 
 // A conversation is private, as a shell's history is.

@@ -38,12 +38,13 @@ int open_own_regular_file(const std::string& path, int access) {
 
 // Whether the file holds bytes and its last one is not a line feed. A file
 // that cannot be read (the user took away its read permission) is taken to
-// end with a line end.
+// end with a line end. A seek and a read, which every file system the
+// program runs on has; the writes go to the end whatever the offset.
 bool ends_inside_a_line(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_size == 0) return false;
+  off_t last_byte = ::lseek(fd, -1, SEEK_END);
+  if (last_byte < 0) return false;
   char last = '\n';
-  if (::pread(fd, &last, 1, info.st_size - 1) != 1) return false;
+  if (::read(fd, &last, 1) != 1) return false;
   return last != '\n';
 }
 

@@ -9,9 +9,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "console/run_end.h"
@@ -266,6 +268,53 @@ TEST(TerminalBackendTest, AClosedTerminalEndsInputAndOutput) {
   console.console_print("gone");
   EXPECT_THROW(console.wait_ms(1), RunEnded);
   EXPECT_NO_THROW(backend.finish(console.screen()));
+}
+
+// A paste larger than the terminal's own input queue, written while the
+// program only waits: the writer gets through only if the waits read ahead.
+TEST(TerminalBackendTest, KeysTypedDuringWaitsAreReadAheadInOrder) {
+  Pty pty(80, 25);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
+  std::string paste;
+  for (int i = 0; paste.size() < 64 * 1024; ++i) paste += static_cast<char>('a' + i % 26);
+  std::atomic<bool> written{false};
+  std::thread typist([&] {
+    pty.type(paste + "\x1b[D\r");
+    written = true;
+  });
+  for (int64_t deadline = monotonic_ms() + 10000; !written && monotonic_ms() < deadline;)
+    backend.sleep_ms(10);
+  if (!written) pty.close_master();  // lets the typist's write end
+  typist.join();
+  ASSERT_TRUE(written) << "the waits left the paste in the terminal";
+  backend.sleep_ms(10);
+  EXPECT_EQ(unread_input(pty), 0);
+  std::string keys;
+  for (size_t i = 0; i < paste.size(); ++i) keys += static_cast<char>(backend.next_key().code);
+  EXPECT_EQ(keys, paste);
+  Key left = backend.next_key();
+  EXPECT_EQ(left.kind, Key::Kind::Extended);
+  EXPECT_EQ(left.code, 75);
+  EXPECT_EQ(backend.next_key().code, 13);
+  Screen screen;
+  backend.finish(screen);
+}
+
+// Keys read ahead before the terminal closed are still read, then the end.
+TEST(TerminalBackendTest, KeysReadAheadComeBeforeTheEndOfATerminal) {
+  Pty pty(80, 25);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
+  pty.type("ok");
+  backend.sleep_ms(50);
+  pty.close_master();
+  int64_t start = monotonic_ms();
+  backend.sleep_ms(50);
+  EXPECT_GE(monotonic_ms() - start, 50);
+  EXPECT_EQ(backend.next_key().code, 'o');
+  EXPECT_EQ(backend.next_key().code, 'k');
+  EXPECT_EQ(backend.next_key().kind, Key::Kind::End);
+  Screen screen;
+  backend.finish(screen);
 }
 
 }  // namespace

@@ -270,6 +270,28 @@ TEST(TerminalBackendTest, AClosedTerminalEndsInputAndOutput) {
   EXPECT_NO_THROW(backend.finish(console.screen()));
 }
 
+// Writes `keys` to the terminal from another thread while `wait` is called
+// again and again; fails when the terminal has not taken them all within
+// ten seconds.
+template <typename Wait>
+void paste_within(const Pty& pty, const std::string& keys, Wait wait) {
+  std::atomic<bool> written{false};
+  std::thread typist([&] {
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    size_t done = 0;
+    for (int64_t deadline = monotonic_ms() + 10000; done < keys.size() && monotonic_ms() < deadline;) {
+      ssize_t n = write(pty.master, keys.data() + done, keys.size() - done);
+      if (n > 0) done += static_cast<size_t>(n);
+      pollfd room = {pty.master, POLLOUT, 0};
+      if (n <= 0) poll(&room, 1, 10);
+    }
+    written = done == keys.size();
+  });
+  for (int64_t deadline = monotonic_ms() + 10000; !written && monotonic_ms() < deadline;) wait();
+  typist.join();
+  ASSERT_TRUE(written) << "the waits left the paste in the terminal";
+}
+
 // A paste larger than the terminal's own input queue, written while the
 // program only waits: the writer gets through only if the waits read ahead.
 TEST(TerminalBackendTest, KeysTypedDuringWaitsAreReadAheadInOrder) {
@@ -277,16 +299,7 @@ TEST(TerminalBackendTest, KeysTypedDuringWaitsAreReadAheadInOrder) {
   TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
   std::string paste;
   for (int i = 0; paste.size() < 64 * 1024; ++i) paste += static_cast<char>('a' + i % 26);
-  std::atomic<bool> written{false};
-  std::thread typist([&] {
-    pty.type(paste + "\x1b[D\r");
-    written = true;
-  });
-  for (int64_t deadline = monotonic_ms() + 10000; !written && monotonic_ms() < deadline;)
-    backend.sleep_ms(10);
-  if (!written) pty.close_master();  // lets the typist's write end
-  typist.join();
-  ASSERT_TRUE(written) << "the waits left the paste in the terminal";
+  ASSERT_NO_FATAL_FAILURE(paste_within(pty, paste + "\x1b[D\r", [&backend] { backend.sleep_ms(10); }));
   backend.sleep_ms(10);
   EXPECT_EQ(unread_input(pty), 0);
   std::string keys;

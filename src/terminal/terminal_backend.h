@@ -93,13 +93,13 @@ class TerminalBackend : public ConsoleBackend {
   std::deque<Key> keys_;                       // decoded and not yet read
   TypeAhead type_ahead_;                       // bytes read during waits, not yet decoded
   InputObserver observer_;                     // told of every burst, when set
-  bool input_ended_ = false;  // the input ended or failed; queued keys are read first
+  bool input_ended_ = false;   // the input ended or failed; queued keys are read first
   bool input_closed_ = false;  // a read during a wait met the end; the queue is read first
-  bool output_gone_ = false;  // a write failed: nothing more is written
-  bool ending_ = false;       // a signal ends the run: no write waits any more
-  bool finished_ = false;     // finish() has handed the terminal back
-  bool handed_back_ = false;  // the terminal is the shell's until taken back
-  Screen* screen_ = nullptr;  // the model last shown, redrawn after a resize or a resumption
+  bool output_gone_ = false;   // a write failed: nothing more is written
+  bool ending_ = false;        // a signal ends the run: no write waits any more
+  bool finished_ = false;      // finish() has handed the terminal back
+  bool handed_back_ = false;   // the terminal is the shell's until taken back
+  Screen* screen_ = nullptr;   // the model last shown, redrawn after a resize or a resumption
 };
 
 }  // namespace mirdlek

@@ -279,7 +279,8 @@ void paste_within(const Pty& pty, const std::string& keys, Wait wait) {
   std::thread typist([&] {
     fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
     size_t done = 0;
-    for (int64_t deadline = monotonic_ms() + 10000; done < keys.size() && monotonic_ms() < deadline;) {
+    for (int64_t deadline = monotonic_ms() + 10000;
+         done < keys.size() && monotonic_ms() < deadline;) {
       ssize_t n = write(pty.master, keys.data() + done, keys.size() - done);
       if (n > 0) done += static_cast<size_t>(n);
       pollfd room = {pty.master, POLLOUT, 0};
@@ -299,7 +300,8 @@ TEST(TerminalBackendTest, KeysTypedDuringWaitsAreReadAheadInOrder) {
   TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
   std::string paste;
   for (int i = 0; paste.size() < 64 * 1024; ++i) paste += static_cast<char>('a' + i % 26);
-  ASSERT_NO_FATAL_FAILURE(paste_within(pty, paste + "\x1b[D\r", [&backend] { backend.sleep_ms(10); }));
+  ASSERT_NO_FATAL_FAILURE(
+      paste_within(pty, paste + "\x1b[D\r", [&backend] { backend.sleep_ms(10); }));
   backend.sleep_ms(10);
   EXPECT_EQ(unread_input(pty), 0);
   std::string keys;

@@ -21,6 +21,14 @@ int64_t monotonic_ns() {
   return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+// One read of what fd holds now: the count, 0 at the end of the input (or
+// of a terminal that has gone), -1 when there was nothing to read after all.
+int read_some(int fd, unsigned char* bytes, int size) {
+  ssize_t n = read(fd, bytes, static_cast<size_t>(size));
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
+  return n < 0 ? 0 : static_cast<int>(n);
+}
+
 bool same_terminal(int a, int b) {
   struct stat sa, sb;
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
@@ -158,9 +166,7 @@ int TerminalBackend::next_bytes(unsigned char* bytes, int size) {
   if (!type_ahead_.empty())
     return static_cast<int>(type_ahead_.take(bytes, static_cast<size_t>(size)));
   if (input_closed_) return 0;
-  ssize_t n = read(input_fd_, bytes, static_cast<size_t>(size));
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
-  return n < 0 ? 0 : static_cast<int>(n);
+  return read_some(input_fd_, bytes, size);
 }
 
 void TerminalBackend::sleep_ms(int ms) {
@@ -197,13 +203,9 @@ bool TerminalBackend::reads_ahead() const {
 // bell says so once.
 void TerminalBackend::read_ahead() {
   unsigned char bytes[kReadAheadBytes];
-  ssize_t n = read(input_fd_, bytes, sizeof bytes);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (n <= 0) {
-    input_closed_ = true;
-    return;
-  }
-  if (type_ahead_.add(bytes, static_cast<size_t>(n))) bell();
+  int n = read_some(input_fd_, bytes, kReadAheadBytes);
+  if (n == 0) input_closed_ = true;
+  if (n > 0 && type_ahead_.add(bytes, static_cast<size_t>(n))) bell();
 }
 
 // A signal that a write has already woken on is waiting all the same.

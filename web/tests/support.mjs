@@ -16,9 +16,11 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // every request so that a test can tell what the page fetched.
 export async function serve(extra = {}) {
   const requests = [];
+  const addresses = [];
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname.slice(1)) || 'index.html';
     requests.push(name);
+    addresses.push(request.url);
     try {
       const body = name in extra ? extra[name] : await readFile(path.join(webOut, path.basename(name)));
       response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream' });
@@ -30,7 +32,11 @@ export async function serve(extra = {}) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { url, requests, addresses, close };
 }
 
 export async function launch() {
@@ -41,11 +47,18 @@ export async function launch() {
 // 2024-03-07 09:05:00 in the page's time zone (UTC), the terminal tests' start.
 export const testStart = Date.UTC(2024, 2, 7, 9, 5, 0);
 
+// The window sizes a visitor's page is tried at, and a phone's.
+export const desktopSizes = [{ width: 1280, height: 800 }, { width: 1920, height: 1080 },
+                             { width: 1024, height: 768 }];
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+                       isMobile: true, hasTouch: true };
+
 // A page on the built consultant. With `virtualClock` the page's waits end
 // at once and its clock starts at testStart and moves only by its waits.
-export async function openPage(browser, url, { virtualClock = true, query = '' } = {}) {
-  const context = await browser.newContext({ timezoneId: 'UTC', acceptDownloads: true,
-                                             viewport: { width: 1280, height: 800 } });
+// `device` gives the window's size and kind (viewport, isMobile, hasTouch).
+export async function openPage(browser, url, { virtualClock = true, query = '',
+                                               device = { viewport: { width: 1280, height: 800 } } } = {}) {
+  const context = await browser.newContext({ timezoneId: 'UTC', acceptDownloads: true, ...device });
   const page = await context.newPage();
   // Every script error the page raises, for the tests to find none.
   page.errors = [];

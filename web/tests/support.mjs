@@ -53,8 +53,9 @@ export const desktopSizes = [{ width: 1280, height: 800 }, { width: 1920, height
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
                        isMobile: true, hasTouch: true };
 
-// A page on the built consultant. With `virtualClock` the page's waits end
-// at once and its clock starts at testStart and moves only by its waits.
+// A page on the built consultant, in a context of its own. With
+// `virtualClock` the waits of every page of that context end at once, and
+// each page's clock starts at testStart and moves only by its waits.
 // `device` gives the window's size and kind (viewport, isMobile, hasTouch).
 export async function openPage(browser, url, { virtualClock = true, query = '',
                                                device = { viewport: { width: 1280, height: 800 } } } = {}) {
@@ -64,7 +65,7 @@ export async function openPage(browser, url, { virtualClock = true, query = '',
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   if (virtualClock)
-    await page.addInitScript((start) => { globalThis.mirdlekTestClock = { start }; }, testStart);
+    await context.addInitScript((start) => { globalThis.mirdlekTestClock = { start }; }, testStart);
   await page.goto(url + query);
   return page;
 }

@@ -4,9 +4,12 @@
 // typed out, and no violation axe-core finds in any state of a run.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { launch, openPage, screenLines, serve, waitForEnd, waitForPrompt } from './support.mjs';
+import path from 'node:path';
+import { launch, openPage, screenLines, serve, sourceDir, waitForEnd, waitForPrompt } from './support.mjs';
 
+const byeKb = path.join(sourceDir, 'tests', 'e2e', 'fixtures', 'bye_token.dat');
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 // Line 6 holds a keyword with a small letter, which the checker reports.
@@ -61,7 +64,7 @@ describe('the page for a screen reader', () => {
   let server;
   let browser;
   before(async () => {
-    server = await serve({ 'kettle.dat': ownKb });
+    server = await serve({ 'kettle.dat': ownKb, 'bye.dat': readFileSync(byeKb) });
     browser = await launch();
   });
   after(async () => {
@@ -86,33 +89,49 @@ describe('the page for a screen reader', () => {
     await page.context().close();
   });
 
-  test('announces each question as sent and each reply once typed, the reply as the screen shows it', async () => {
-    const page = await openPage(browser, server.url, { query: '?kb=kettle.dat' });
-    await recordAnnouncements(page);
-    await page.reload();
-    const said = [];
-    for (const question of ['hello', 'is the kettle on', 'bye']) {
-      await waitForPrompt(page);
-      const reply = await page.textContent('#announcer');
-      assert.equal(words(reply), words(await replyOnScreen(page)));
-      said.push(reply);
-      await page.keyboard.type(question);
-      await page.keyboard.press('Enter');
-      said.push(question);
-    }
-    await waitForEnd(page);
-    said.push(await page.textContent('#announcer'));
-    assert.equal(words(said.at(-1)), words(await replyOnScreen(page)));
-    // Nothing else was said, so never a reply part way through its typing.
-    assert.deepEqual(await page.evaluate(() => globalThis.announcements), said);
-    assert.deepEqual(said.slice(0, 5), ['Ask me about the kettle.', 'hello', 'Only kettles, sorry.',
-                                        'is the kettle on', 'Fill it and switch it on.']);
-    const transcript = await page.$$eval('#transcript li', (items) => items.map((item) => item.textContent));
-    assert.deepEqual(transcript.slice(0, 5), ['EXPERT> Ask me about the kettle.', 'Question? hello',
-                                              'EXPERT> Only kettles, sorry.', 'Question? is the kettle on',
-                                              'EXPERT> Fill it and switch it on.']);
-    await page.context().close();
-  });
+  const conversations = [
+    {
+      name: 'replies with a pause and the thank-you at a farewell word',
+      kb: 'kettle.dat',
+      questions: ['hello', 'is the kettle on', 'bye'],
+      transcript: ['EXPERT> Ask me about the kettle.', 'Question? hello', 'EXPERT> Only kettles, sorry.',
+                   'Question? is the kettle on', 'EXPERT> Fill it and switch it on.', 'Question? bye'],
+    },
+    {
+      name: 'a reply that ends the run at *BYE*',
+      kb: 'bye.dat',
+      questions: ['Please leave'],
+      transcript: ['EXPERT> Ask me to leave.', 'Question? Please leave', 'EXPERT> Goodbye then.'],
+    },
+  ];
+  for (const { name, kb, questions, transcript } of conversations) {
+    test(`announces each question as sent and each reply once typed, as the screen shows it: ${name}`, async () => {
+      const page = await openPage(browser, server.url, { query: '?kb=' + kb });
+      await recordAnnouncements(page);
+      await page.reload();
+      const said = [];
+      const hearReply = async () => {
+        const reply = await page.textContent('#announcer');
+        assert.equal(words(reply), words(await replyOnScreen(page)));
+        said.push(reply);
+      };
+      for (const question of questions) {
+        await waitForPrompt(page);
+        await hearReply();
+        await page.keyboard.type(question);
+        await page.keyboard.press('Enter');
+        said.push(question);
+      }
+      await waitForEnd(page);
+      await hearReply();
+      // Nothing else was said: never a reply part way through its typing.
+      assert.deepEqual(await page.evaluate(() => globalThis.announcements), said);
+      const shown = await page.$$eval('#transcript li', (items) => items.map((item) => item.textContent));
+      assert.deepEqual(shown.slice(0, transcript.length), transcript);
+      assert.equal(shown.length, said.length);
+      await page.context().close();
+    });
+  }
 
   test('leaves axe-core nothing to find or to doubt at the greeting, after a reply, with findings listed and after the end', async () => {
     const page = await openPage(browser, server.url);

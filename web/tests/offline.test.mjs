@@ -8,16 +8,9 @@ import { execFileSync } from 'node:child_process';
 import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch, openPage, savedLog, screenLines, serve, sourceDir, waitForPrompt,
-         webOut } from './support.mjs';
+import { launch, openPage, savedLog, screenLines, serve, sourceDir, waitForPrompt, webOut,
+         workerReady } from './support.mjs';
 
-// Waits for the page's service worker to have taken charge of its files.
-const workerReady = (page) => page.evaluate(async () => {
-  const worker = (await navigator.serviceWorker.ready).active;
-  if (worker.state !== 'activated')
-    await new Promise((resolve) => worker.addEventListener('statechange', resolve));
-  return worker.state;
-});
 
 async function ask(page, question) {
   await waitForPrompt(page);

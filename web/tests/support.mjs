@@ -90,6 +90,16 @@ export async function waitForLastLine(page, expected, timeout = 20000) {
   }
 }
 
+// Waits for the page's service worker to have taken charge of its files.
+export const workerReady = (page) => page.evaluate(async () => {
+  const noWorker = new Promise((resolve, reject) =>
+    setTimeout(() => reject(new Error('no service worker took charge within 10 s')), 10000));
+  const worker = (await Promise.race([navigator.serviceWorker.ready, noWorker])).active;
+  if (worker.state !== 'activated')
+    await Promise.race([new Promise((resolve) => worker.addEventListener('statechange', resolve)), noWorker]);
+  return worker.state;
+});
+
 export const waitForPrompt = (page, timeout) => waitForLastLine(page, 'Question?', timeout);
 
 export async function waitForEnd(page, timeout = 20000) {

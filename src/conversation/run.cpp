@@ -22,8 +22,7 @@ void converse(Session& session) {
   }
 }
 
-void run_consultant(ConsoleBackend& backend, Conversation& state,
-                    ConversationObserver* observer) {
+void run_consultant(ConsoleBackend& backend, Conversation& state, ConversationObserver* observer) {
   Console console(backend);
   ConversationLog log;
   Session session{state, console, log, observer};

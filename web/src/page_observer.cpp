@@ -6,12 +6,10 @@
 #include "reply/delivery.h"
 
 // The page's transcript and its live region for screen readers (page.js).
-EM_JS(void, page_question_sent, (const char* text), {
-  mirdlekPage.questionSent(UTF8ToString(text));
-});
-EM_JS(void, page_reply_typed, (const char* name, const char* text), {
-  mirdlekPage.replyTyped(UTF8ToString(name), UTF8ToString(text));
-});
+EM_JS(void, page_question_sent, (const char* text),
+      { mirdlekPage.questionSent(UTF8ToString(text)); });
+EM_JS(void, page_reply_typed, (const char* name, const char* text),
+      { mirdlekPage.replyTyped(UTF8ToString(name), UTF8ToString(text)); });
 
 namespace mirdlek {
 

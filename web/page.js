@@ -457,6 +457,13 @@ var mirdlekPage = (() => {
   // background and takes over at the next visit.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     window.addEventListener('load', () => {
+      // On the first visit the knowledge base came before the worker: it is
+      // handed the name, to keep a copy of its own.
+      const firstVisit = !navigator.serviceWorker.controller;
+      if (firstVisit && firstKnowledgeBase.served) {
+        navigator.serviceWorker.ready.then((registration) =>
+          registration.active.postMessage({ keep: firstKnowledgeBase.name }));
+      }
       navigator.serviceWorker.register('sw.js?v=' + globalThis.mirdlekVersion).then((registration) => {
         registration.addEventListener('updatefound', () => {
           if (!navigator.serviceWorker.controller) return;

@@ -12,6 +12,9 @@ import { launch, openPage, savedLog, screenLines, serve, sourceDir, waitForPromp
          workerReady } from './support.mjs';
 
 
+const kettleKb = Buffer.from(['1', 'Ask me about the kettle.', 'NOMATCH', '1', 'Only kettles, sorry.', '',
+                              'KETTLE', '1', 'Fill it and switch it on.', ''].join('\n'));
+
 async function ask(page, question) {
   await waitForPrompt(page);
   await page.keyboard.type(question);
@@ -34,31 +37,44 @@ describe('the page offline and across visits', () => {
     await browser?.close();
   });
 
-  test('opens and converses with the network cut after the first visit, reload after reload', async () => {
-    const server = await serve();
-    const page = await openPage(browser, server.url);
-    try {
-      await waitForPrompt(page);
-      assert.equal(await workerReady(page), 'activated');
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send('Network.enable');
-      await cdp.send('Network.emulateNetworkConditions',
-                     { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-      await server.close();
-      for (const question of ['my printer will not print', 'the screen is dark']) {
-        await page.reload();
-        await ask(page, question);
-        const lines = await screenLines(page);
-        const asked = lines.indexOf(`Question? ${question}`);
-        assert.ok(asked >= 0 && lines.slice(asked).some((line) => line.startsWith('EXPERT> ')), lines.join('\n'));
-        await savedLog(page);
+  const visits = [
+    { kb: 'the example', query: '', questions: ['my printer will not print', 'the screen is dark'] },
+    { kb: 'a knowledge base named in the address', query: '?kb=kettle.dat',
+      questions: ['is the kettle on', 'where is the kettle'] },
+  ];
+  for (const { kb, query, questions } of visits) {
+    test(`opens ${kb} and converses with the network cut after the first visit, reload after reload`, async () => {
+      const server = await serve({ 'kettle.dat': kettleKb });
+      const page = await openPage(browser, server.url, { query });
+      try {
+        await waitForPrompt(page);
+        assert.equal(await workerReady(page), 'activated');
+        // The first visit is over once the knowledge base is kept too.
+        await page.waitForFunction(async (name) => Boolean(await caches.match(name)),
+                                   query ? 'kettle.dat' : 'mirdlek.dat', { polling: 50 });
+        const greeting = (await screenLines(page)).join('\n');
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions',
+                       { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        await server.close();
+        for (const question of questions) {
+          await page.reload();
+          await waitForPrompt(page);
+          assert.equal((await screenLines(page)).join('\n'), greeting);
+          await ask(page, question);
+          const lines = await screenLines(page);
+          const asked = lines.indexOf(`Question? ${question}`);
+          assert.ok(asked >= 0 && lines.slice(asked).some((line) => line.startsWith('EXPERT> ')), lines.join('\n'));
+          await savedLog(page);
+        }
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await page.context().close();
+        await server.close();
       }
-      assert.deepEqual(page.errors, []);
-    } finally {
-      await page.context().close();
-      await server.close();
-    }
-  });
+    });
+  }
 
   test('asks for every file of the program with the version of the page that asks', async () => {
     const server = await serve();

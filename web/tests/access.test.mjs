@@ -17,6 +17,9 @@ const ownKb = Buffer.from([
   '1', 'Ask me about the kettle.', 'NOMATCH', '1', 'Only kettles, sorry.', '',
   'Kettle', '1', 'Never found.', '', 'KETTLE', '1', 'Fill it and *DELAY*switch it on.', ''].join('\n'));
 
+// Byte 130 is an e with an acute accent in the code page; *LF* a line end.
+const glyphsKb = Buffer.from(['1', 'Caf\x82 ouvert.*LF*Ask away.', 'NOMATCH', '1', 'Pardon?', ''].join('\n'), 'latin1');
+
 // What axe-core finds wrong, and what it could not decide (which a person
 // would have to look at): both must be empty.
 async function axeFindings(page) {
@@ -64,7 +67,7 @@ describe('the page for a screen reader', () => {
   let server;
   let browser;
   before(async () => {
-    server = await serve({ 'kettle.dat': ownKb, 'bye.dat': readFileSync(byeKb) });
+    server = await serve({ 'kettle.dat': ownKb, 'bye.dat': readFileSync(byeKb), 'glyphs.dat': glyphsKb });
     browser = await launch();
   });
   after(async () => {
@@ -96,6 +99,12 @@ describe('the page for a screen reader', () => {
       questions: ['hello', 'is the kettle on', 'bye'],
       transcript: ['EXPERT> Ask me about the kettle.', 'Question? hello', 'EXPERT> Only kettles, sorry.',
                    'Question? is the kettle on', 'EXPERT> Fill it and switch it on.', 'Question? bye'],
+    },
+    {
+      name: 'a greeting with a letter of the code page and a line end in it',
+      kb: 'glyphs.dat',
+      questions: ['bye'],
+      transcript: ['EXPERT> Caf\u00e9 ouvert.\nAsk away.', 'Question? bye'],
     },
     {
       name: 'a reply that ends the run at *BYE*',

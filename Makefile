@@ -32,7 +32,7 @@ WEB_PORT   ?= 8080
 .PHONY: all build configure run test asan release-configure release-test clang-test package \
 	package-test fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck \
 	deps-release deps-clang deps-package clean \
-	web web-serve web-test bench-web deps-web deps-web-test
+	web web-serve web-test web-test-debian-node bench-web deps-web deps-web-test
 
 all: build
 
@@ -147,8 +147,15 @@ web-serve: web
 	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(WEB_PORT)
 
 # The page in headless chromium, beside the terminal program in tmux.
+WEB_TEST_RUN = env MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) \
+  node --test --test-concurrency=4 web/tests/
 web-test: deps-web-test build web
-	MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) node --test --test-concurrency=4 web/tests/
+	$(WEB_TEST_RUN)
+
+# The same tests with Debian 12's own Node.js (bookworm's nodejs package,
+# unpacked into build/debian-node), whatever other node is installed.
+web-test-debian-node: deps-web-test build web
+	scripts/with-debian-node --dir $(BUILD)/debian-node $(WEB_TEST_RUN)
 
 bench-web: deps-web-test build web
 	MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) node web/bench/bench.mjs

@@ -90,7 +90,7 @@ asan: deps-build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # A release build with Debian's hardening flags, installed under /usr, as a
-# distribution builds it. The package is made from it too.
+# distribution builds it.
 release-configure: deps-release
 	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \

@@ -62,8 +62,8 @@ for page in mirdlek.1 mirdlek-kb.1; do
   gzip -t "$installed/share/man/man1/$page.gz" || e2e_fail "$page.gz is not gzip"
   warnings=$(zcat "$installed/share/man/man1/$page.gz" | groff -man -Tascii -ww -z 2>&1)
   [[ -z $warnings ]] || e2e_fail "groff warns about $page: $warnings"
-  # Every installed file a page names is there.
-  for named in $(zcat "$installed/share/man/man1/$page.gz" | grep -o "$prefix/[A-Za-z0-9_./-]*[A-Za-z0-9]"); do
+  # Every file of the package that a page names is there.
+  for named in $(zcat "$installed/share/man/man1/$page.gz" | grep -o "$prefix/[A-Za-z0-9_./-]*mirdlek[A-Za-z0-9_./-]*[A-Za-z0-9]"); do
     [[ -e $root$named ]] || e2e_fail "$page names $named, which is not installed"
   done
 done

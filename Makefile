@@ -15,7 +15,7 @@ WERROR      ?= OFF
 
 # Debian packages each command needs, and the program that proves each one is there.
 BUILD_PKGS := g++ cmake make pkg-config libgtest-dev libncurses-dev nlohmann-json3-dev
-TEST_PKGS  := $(BUILD_PKGS) tmux faketime neovim groff-base scowl graphviz dpkg-dev
+TEST_PKGS  := $(BUILD_PKGS) tmux faketime neovim groff-base scowl graphviz dpkg-dev python3
 MEMCHECK_PKGS := $(TEST_PKGS) valgrind
 FUZZ_PKGS  := $(BUILD_PKGS) clang libclang-rt-dev
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime scowl

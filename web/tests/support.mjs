@@ -6,9 +6,12 @@ import { readFile } from 'node:fs/promises';
 import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { fileURLToPath } from 'node:url';
 
-export const webOut = process.env.WEB_OUT ?? path.resolve(import.meta.dirname, '../../build/web');
-export const sourceDir = path.resolve(import.meta.dirname, '../..');
+// This file's folder (import.meta.dirname is not in Node.js 18, Debian 12's).
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const webOut = process.env.WEB_OUT ?? path.resolve(here, '../../build/web');
+export const sourceDir = path.resolve(here, '../..');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 

@@ -55,6 +55,7 @@ CheckReport check_report(const LoadedKb& loaded, const CommonWords& common) {
   CheckReport report;
   Findings& out = report.findings;
   take(out, group_by_cause(loaded, structural_findings(loaded), structural_findings));
+  explain_unreachable_contexts(loaded, out);
   take(out, token_findings(loaded));
   take(out, length_findings(loaded));
   take(out, shadowing_findings(loaded));

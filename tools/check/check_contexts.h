@@ -21,5 +21,10 @@ bool begins_a_reply(const Slot& context, const std::vector<std::string_view>& te
 std::vector<Diagnostic> context_findings(const LoadedKb& loaded);
 // A context that no reply begins.
 std::vector<Diagnostic> unreachable_context_findings(const LoadedKb& loaded);
+// To each finding of a context that begins no reply and follows from no
+// other finding, the reply it comes nearest to and how it differs: a slip
+// of the keys, a mark left out or added, a token's insertion written out,
+// a *LF* copied. Worked out once the causes are known, as it costs more.
+void explain_unreachable_contexts(const LoadedKb& loaded, std::vector<Diagnostic>& findings);
 
 }  // namespace mirdlek

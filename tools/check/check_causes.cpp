@@ -45,6 +45,7 @@ struct Mend {
   enum class Edit { Replace, InsertBefore, Delete } edit = Edit::Replace;
   std::string text;  // Replace: the mended line
   int count = 0;     // CountTooMany, CountTooFew: the count as written
+  int named_line = 0;  // MissingEmptyLine: the line that begins the topic
 };
 
 // The file's lines, split at line feeds; joined again they give the bytes.
@@ -131,18 +132,40 @@ bool counts_a_comment(const LoadedKb& loaded, const KbLine& count) {
   return false;
 }
 
+// A topic begun without its empty line: its keyword is read as the context
+// of a record that follows the last line of a counted block, or the comment
+// lines (a section's heading, sample questions) that stand between them.
+// The empty line belongs above those comment lines, so that the samples
+// stand inside the topic. `read` is the context line or one of the
+// comment lines.
+std::optional<Mend> missing_empty_line(const LoadedKb& loaded, const KbLine& read) {
+  const KbLine* first = &read;
+  while (const KbLine* above = line_before(loaded, *first)) {
+    if (above->role != LineRole::Comment) break;
+    first = above;
+  }
+  const KbLine* context = &read;
+  while (context && context->role == LineRole::Comment) context = line_after(loaded, *context);
+  const KbLine* before = line_before(loaded, *first);
+  if (!context || context->role != LineRole::Context || context->text.empty() ||
+      has_small_letter(context->text) || !before || !is_counted_text(before->role) ||
+      fits_another_reply(loaded, *before))
+    return std::nullopt;
+  Mend mend{Cause::MissingEmptyLine, first->line_number, Mend::Edit::InsertBefore, "", 0};
+  mend.named_line = context->line_number;
+  return mend;
+}
+
 // The mends worth trying at one line, most telling first.
 void mends_at(const LoadedKb& loaded, const std::vector<std::string>& lines, int number,
               std::vector<Mend>& out) {
   std::string_view raw = without_carriage_return(lines[number - 1]);
   const KbLine* read = nullptr;
-  const KbLine* before = nullptr;
   for (const KbLine& line : loaded.lines) {
     if (line.line_number == number) {
       read = &line;
       break;
     }
-    before = &line;
   }
   if (raw.size() >= static_cast<size_t>(kKbLineLimit))
     out.push_back({Cause::SplitLine, number, Mend::Edit::Replace,
@@ -157,9 +180,12 @@ void mends_at(const LoadedKb& loaded, const std::vector<std::string>& lines, int
     if (std::optional<int> n = number_word(read->text))
       out.push_back({Cause::CountWord, number, Mend::Edit::Replace, std::to_string(*n), *n});
   }
-  if (read->role == LineRole::Context && !read->text.empty() && !has_small_letter(read->text) &&
-      before && is_counted_text(before->role) && !fits_another_reply(loaded, *before))
-    out.push_back({Cause::MissingEmptyLine, number, Mend::Edit::InsertBefore, "", 0});
+  if (std::optional<Mend> mend = missing_empty_line(loaded, *read)) {
+    bool tried = std::any_of(out.begin(), out.end(), [&](const Mend& m) {
+      return m.cause == mend->cause && m.line == mend->line;
+    });
+    if (!tried) out.push_back(*mend);
+  }
   bool empty_record_line =
       (read->role == LineRole::Context || read->role == LineRole::Keyword) && read->text.empty();
   if (empty_record_line) out.push_back({Cause::ExtraEmptyLine, number, Mend::Edit::Delete, "", 0});
@@ -214,7 +240,8 @@ Diagnostic cause_finding(const LoadedKb& loaded, const std::vector<std::string>&
       hint = "a line holds at most " + std::to_string(kKbLineLimit - 1) + " characters";
       break;
     case Cause::MissingEmptyLine:
-      message = "line " + std::to_string(mend.line) + " " + quoted(raw) +
+      message = "line " + std::to_string(mend.named_line) + " " +
+                quoted(without_carriage_return(lines[mend.named_line - 1])) +
                 " looks like the keyword of a new topic: missing empty line before line " +
                 std::to_string(mend.line) + "?";
       hint = "a topic that answers at any time starts with an empty line";

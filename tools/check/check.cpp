@@ -49,20 +49,30 @@ Findings structural_findings(const LoadedKb& loaded) {
   return out;
 }
 
+// The same, and the failures of the sample questions, which a shift out of
+// step brings too.
+Findings structural_and_sample_findings(const LoadedKb& loaded) {
+  Findings out = structural_findings(loaded);
+  take(out, run_sample_questions(loaded).findings);
+  return out;
+}
+
 }  // namespace
 
 CheckReport check_report(const LoadedKb& loaded, const CommonWords& common) {
   CheckReport report;
   Findings& out = report.findings;
-  take(out, group_by_cause(loaded, structural_findings(loaded), structural_findings));
+  SampleQuestionRun samples = run_sample_questions(loaded);
+  // Mended copies run the samples again only when some fail.
+  KbCheck check = samples.findings.empty() ? KbCheck(structural_findings)
+                                           : KbCheck(structural_and_sample_findings);
+  take(out, group_by_cause(loaded, structural_findings(loaded), check, std::move(samples.findings)));
   explain_unreachable_contexts(loaded, out);
   take(out, token_findings(loaded));
   take(out, length_findings(loaded));
   take(out, shadowing_findings(loaded));
   take(out, boundary_findings(loaded, common));
   take(out, context_findings(loaded));
-  SampleQuestionRun samples = run_sample_questions(loaded);
-  take(out, std::move(samples.findings));
   sort_by_line(out);
   report.topics = loaded.kb.topic_count;
   report.samples_asked = samples.asked;

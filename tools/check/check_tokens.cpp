@@ -66,8 +66,11 @@ constexpr std::string_view kNameWords[] = {"NAME", "USERNAME", "YOURNAME"};
 
 // The token that a word between asterisks is a slip of the keys away from,
 // or null. A long token may be two edits away; a short one only by two
-// letters swapped, since *TEXT* or *ROSE* are as likely meant as written.
-// A word that holds a token's name of four letters or more is near it too.
+// letters swapped, or, from four letters on, by one left out (*USR*), since
+// *TEXT* or *ROSE* are as likely meant as written. A word that holds a
+// token's name of four letters or more is near it too.
+constexpr size_t kShortestClipped = 4;
+
 const TokenInfo* misspelt_token(std::string_view candidate) {
   std::string word = in_capitals(candidate.substr(1, candidate.size() - 2));
   auto near = [&word](const TokenInfo& token) {
@@ -77,6 +80,8 @@ const TokenInfo* misspelt_token(std::string_view candidate) {
     if (name.size() >= 4 && word.size() >= name.size() + 3 && word.find(name) != std::string::npos)
       return true;
     if (name.size() >= 5) return distance <= 2;
+    if (name.size() >= kShortestClipped && distance == 1 && word.size() + 1 == name.size())
+      return true;
     std::string sorted_word = word, sorted_name = name;
     std::sort(sorted_word.begin(), sorted_word.end());
     std::sort(sorted_name.begin(), sorted_name.end());

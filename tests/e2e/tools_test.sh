@@ -121,9 +121,12 @@ agree_on_question_file bye_greeting
 grep -c '^Question> ' questions-lines/program.entries | grep -qx 11 ||
   e2e_fail "the line editor did not cut the lines: $(cat questions-lines/program.entries)"
 
-# check: clean file, exit 0; a finding, compiler format and exit 1.
+# check: a file with a note alone (its two no-match replies), exit 0; a
+# finding, compiler format and exit 1.
 "$MIRDLEK_KB" check >check.out || e2e_fail "check found something: $(cat check.out)"
-grep -qxE 'mirdlek.dat: [0-9]+ topics?; [0-9]+ sample questions? asked, [0-9]+ passed; 0 errors, 0 warnings, 0 notes' check.out ||
+grep -q '^mirdlek\.dat:4: note: the no-match block gives 2 replies' check.out ||
+  e2e_fail "check printed: $(cat check.out)"
+grep -qxE 'mirdlek.dat: [0-9]+ topics?; [0-9]+ sample questions? asked, [0-9]+ passed; 0 errors, 0 warnings, 1 note' check.out ||
   e2e_fail "check printed: $(cat check.out)"
 printf '1\nHello.\n\nprinter\n1\nIs it on?\n' >lower.dat
 status=0

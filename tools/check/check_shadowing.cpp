@@ -215,6 +215,37 @@ void check_nomatch_replies(const LoadedKb& loaded, Findings& out) {
           "add a NOMATCH line, a count and that many replies");
 }
 
+// No-match replies in a block this short are soon given: each is given
+// once, and the first unmatched question after the last ends the run.
+constexpr int kFewNoMatchReplies = 4;
+
+std::string ordinal(int n) {
+  int tens = n % 100;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : n % 10 == 1             ? "st"
+                       : n % 10 == 2             ? "nd"
+                       : n % 10 == 3             ? "rd"
+                                                 : "th";
+  return std::to_string(n) + suffix;
+}
+
+void check_few_nomatch_replies(const LoadedKb& loaded, Findings& out) {
+  const KnowledgeBase& kb = loaded.kb;
+  int given = 0;
+  for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
+    given += kb.nomatches[i].has_value();
+  if (given == 0 || given >= kFewNoMatchReplies || first_catch_all(kb)) return;
+  int line = 0;
+  for (const KbLine& read : loaded.lines)
+    if (read.role == LineRole::NoMatchCount) line = read.line_number;
+  out.push_back(Diagnostic{
+      line, Severity::Note,
+      "the no-match block gives " + std::to_string(given) +
+          (given == 1 ? " reply" : " replies") + ", each once: the conversation ends at the " +
+          ordinal(given + 1) + " question that no topic takes",
+      "add no-match replies to let it go on longer"});
+}
+
 }  // namespace
 
 std::vector<Diagnostic> unanswering_findings(const LoadedKb& loaded) {
@@ -229,6 +260,7 @@ std::vector<Diagnostic> shadowing_findings(const LoadedKb& loaded) {
   check_shadowing(loaded, out);
   check_taken_negations(loaded, out);
   check_catch_all(loaded, out);
+  check_few_nomatch_replies(loaded, out);
   return out;
 }
 

@@ -66,7 +66,7 @@ TEST(CheckSummary, CountsTopicsSampleQuestionsAndFindingsBySeverity) {
       check_report(load_kb_bytes(read_file(fixture_path("check/sample_questions.dat")), 9),
                    test_support::fixture_words());
   EXPECT_EQ(format_summary("s.dat", report),
-            "s.dat: 3 topics; 7 sample questions asked, 3 passed; 4 errors, 0 warnings, 0 notes");
+            "s.dat: 3 topics; 7 sample questions asked, 3 passed; 4 errors, 0 warnings, 1 note");
   EXPECT_TRUE(has_faults(report));
   CheckReport clean = check_report(load_kb_bytes(read_file(fixture_path("check/clean.dat")), 9),
                                    test_support::fixture_words());
@@ -80,14 +80,14 @@ TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
   // is one longer than the context: "Is it on?!" lets "Is it on?" in.
   LoadedKb loaded =
       test_support::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES",
-                                "1", "Good.", "NOMATCH", "1", "Sorry?"});
+                                "1", "Good.", "NOMATCH", "4", "Sorry?", "Pardon?", "Go on.", "Say more."});
   EXPECT_EQ(report("f.dat", loaded), std::vector<std::string>{});
 }
 
 TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
   LoadedKb loaded = test_support::load_lines(
       {"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1", "Me.", "Help.",
-       "HELP ME NOW", "1", "Now.", "NOMATCH", "1", "Sorry?"});
+       "HELP ME NOW", "1", "Now.", "NOMATCH", "4", "Sorry?", "Pardon?", "Go on.", "Say more."});
   std::vector<Diagnostic> findings = check_kb(loaded, test_support::fixture_words());
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);

@@ -232,6 +232,11 @@ std::string blank_trouble(std::string_view expanded) {
   return "";
 }
 
+// Which ends of a phrase hold a blank: 1 the start, 2 the end.
+int blank_ends(std::string_view phrase) {
+  return (phrase.starts_with(' ') ? 1 : 0) | (phrase.ends_with(' ') ? 2 : 0);
+}
+
 // The reply as the program would give it for this question and phrase.
 std::string expanded_marked(std::string_view text, std::string question, std::string phrase) {
   return expand_for_check(marked_template(text), std::move(question), std::move(phrase), "")
@@ -255,18 +260,41 @@ void check_blanks_round_tokens(const LoadedKb& loaded, const KbLine& line, Findi
   }
   if (line.role != LineRole::Response || line.topic < 0 || line.topic >= loaded.kb.topic_count)
     return;
+  struct Tried {
+    std::string_view phrase;
+    std::string question;
+    std::string trouble;  // empty: the blanks come out right
+  };
+  std::vector<Tried> tried;
   for (std::string_view phrase : findable_phrases(loaded.kb.topics[line.topic])) {
     std::string typed = in_small_letters(phrase);
     std::string question = typed + (typed.empty() || typed.back() != ' ' ? " " : "") + "blah ";
-    std::string trouble = blank_trouble(expanded_marked(text, question, typed));
-    if (trouble.empty()) continue;
+    tried.push_back({phrase, question, blank_trouble(expanded_marked(text, question, typed))});
+  }
+  auto troubled = std::find_if(tried.begin(), tried.end(),
+                               [](const Tried& t) { return !t.trouble.empty(); });
+  if (troubled == tried.end()) return;
+  // Phrases that begin or end otherwise bring their blanks otherwise: a
+  // reply written for one of them cannot suit the other.
+  auto ends_otherwise = [&](const Tried& t) {
+    return t.trouble.empty() && (blank_ends(t.phrase) != blank_ends(troubled->phrase));
+  };
+  auto fine = std::find_if(tried.begin(), tried.end(), ends_otherwise);
+  if (fine != tried.end()) {
     warning(out, line.line_number,
-            "a token of this response " + trouble + " when the phrase " + quoted(phrase) +
-                " is found in " + quoted(question),
-            "a phrase's own blanks come with *keyword* and before *rest*; write no second "
-            "blank beside the token, and one where the phrase has none");
+            "a token of this response " + troubled->trouble + " when the phrase " +
+                quoted(troubled->phrase) + " is found in " + quoted(troubled->question) +
+                ", but not with " + quoted(fine->phrase) +
+                ": phrases with blanks at different ends cannot share this reply as written",
+            "give every phrase of the topic the same blanks at its ends, or put those that "
+            "differ in a topic of their own with a reply written for them");
     return;
   }
+  warning(out, line.line_number,
+          "a token of this response " + troubled->trouble + " when the phrase " +
+              quoted(troubled->phrase) + " is found in " + quoted(troubled->question),
+          "a phrase's own blanks come with *keyword* and before *rest*; write no second "
+          "blank beside the token, and one where the phrase has none");
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
 // inflections, which cannot make another word of them (OFF is not meant in
 // OFFER, nor ON in ONLY). Endings that often do (-Y: PART and PARTY, -AL:
 // SIGN and SIGNAL) are none.
-constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING"};
+constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING", "REN"};
 constexpr std::string_view kDerivations[] = {"ER",   "ERS",  "EST",  "LY",    "FUL",
                                              "NESS", "LESS", "MENT", "ATION", "ION"};
 constexpr size_t kShortestInflected = 3;
@@ -233,10 +233,33 @@ bool only_endings(std::string_view rest, size_t stem_length, int left) {
   return false;
 }
 
+// The forms in -EN and -N that English makes of a few words alone: the
+// ending makes another word of most (LIST and LISTEN, LAW and LAWN), so it
+// is no ending of its own.
+struct IrregularForm {
+  std::string_view word;
+  std::string_view form;
+};
+constexpr IrregularForm kIrregularForms[] = {
+    {"BEAT", "BEATEN"},   {"BITE", "BITTEN"},     {"BLOW", "BLOWN"},   {"DRAW", "DRAWN"},
+    {"DRIVE", "DRIVEN"},  {"EAT", "EATEN"},       {"FALL", "FALLEN"},  {"FORGIVE", "FORGIVEN"},
+    {"FORGOT", "FORGOTTEN"}, {"GIVE", "GIVEN"},   {"GOT", "GOTTEN"},   {"GROW", "GROWN"},
+    {"HIDE", "HIDDEN"},   {"KNOW", "KNOWN"},      {"MISTAKE", "MISTAKEN"}, {"MOW", "MOWN"},
+    {"OX", "OXEN"},       {"PROVE", "PROVEN"},    {"RIDE", "RIDDEN"},  {"RISE", "RISEN"},
+    {"SEE", "SEEN"},      {"SEW", "SEWN"},        {"SHAKE", "SHAKEN"}, {"SHOW", "SHOWN"},
+    {"SOW", "SOWN"},      {"STRIVE", "STRIVEN"},  {"TAKE", "TAKEN"},   {"THROW", "THROWN"},
+    {"WRITE", "WRITTEN"},
+};
+
 // Whether `word` is `stem` with endings, its last letter doubled (PINNED),
-// its E dropped (HIRING) or its Y turned to I (CARRIED) as English spells it.
+// its E dropped (HIRING) or its Y turned to I (CARRIED) as English spells it,
+// or one of its irregular forms (TAKEN), with endings after it too.
 bool is_form_of(std::string_view stem, std::string_view word) {
   if (stem.empty()) return false;
+  for (const IrregularForm& irregular : kIrregularForms)
+    if (irregular.word == stem && word.starts_with(irregular.form) &&
+        only_endings(word.substr(irregular.form.size()), stem.size(), kEndingsInARow))
+      return true;
   std::string doubled = std::string(stem) + stem.back();
   std::string_view dropped = stem.substr(0, stem.size() - 1);
   std::string y_to_i = std::string(dropped) + "I";

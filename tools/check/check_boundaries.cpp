@@ -61,9 +61,10 @@ std::vector<std::string> words_of(std::string_view text) {
 }
 
 // A single word of letters without a blank after it: found at the start
-// of longer words too, and inside them unless a blank stands before it. A
-// blank after it is what keeps it to the ends of words; none can keep it to
-// their starts alone, since a question does not begin with a blank.
+// of longer words too, and inside them and at their ends unless a blank
+// stands before it. A blank after it keeps it to the ends of words; one
+// before it keeps it out of the words it ends, but also from the very start
+// of a question, which does not begin with a blank.
 struct OpenPhrase {
   int topic = 0;
   int number = kKeywordPhrase;
@@ -195,11 +196,17 @@ class PhraseTrie {
   std::vector<End> ends_;
 };
 
-// Whether the phrase stands in `word` at `at` followed by more letters,
-// where a blank before it does not keep it out.
-bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
-  if (at + phrase.word.size() >= word.size()) return false;
-  return at == 0 || phrase.open_start;
+// Where a phrase stands in a longer word, as far as its blanks let it.
+enum class Place { Outside, Inside, End };
+
+// Inside: followed by more letters, where a blank before it does not keep
+// it out. End: ending the word after other letters, where no blank before
+// it keeps it out.
+Place place_in(const OpenPhrase& phrase, std::string_view word, size_t at) {
+  bool ends_word = at + phrase.word.size() == word.size();
+  if (!ends_word && (at == 0 || phrase.open_start)) return Place::Inside;
+  if (ends_word && at > 0 && phrase.open_start) return Place::End;
+  return Place::Outside;
 }
 
 // Endings that keep a word what it was: an author who writes PRINT means
@@ -344,19 +351,17 @@ class WordAsker {
     const Slot& slot = kb_.topics[phrase.topic].context;
     std::string_view context = slot ? std::string_view(*slot) : std::string_view();
     auto known = answers_.find(context);
-    if (known == answers_.end())
-      known =
-          answers_.emplace(std::string(context), std::vector<int>(pool_.size(), kNotAsked)).first;
-    std::vector<int>& answers = known->second;
-    if (answers[word] == kNotAsked) {
-      answers[word] = ask(context, pool_[word].text);
+    if (known == answers_.end()) known = answers_.emplace(std::string(context), Answers()).first;
+    Answers& answers = known->second;
+    auto answer = answers.find(word);
+    if (answer == answers.end()) {
+      answer = answers.emplace(word, ask(context, pool_[word].text)).first;
       ++asked_;
     }
-    return answers[word] == answer_code(phrase.topic, phrase.number);
+    return answer->second == answer_code(phrase.topic, phrase.number);
   }
 
  private:
-  static constexpr int kNotAsked = -2;
   static constexpr int kNoTopic = -1;
 
   static int answer_code(int topic, int phrase) {
@@ -377,23 +382,56 @@ class WordAsker {
   const KnowledgeBase& kb_;
   const std::vector<PoolWord>& pool_;
   std::optional<PhraseIndex> index_;  // built when the first word is asked
-  std::map<std::string, std::vector<int>, std::less<>> answers_;  // by context, by word
+  // By word of the pool, the answer; only the words asked, as the pool is
+  // large and few of its words hold a phrase.
+  using Answers = std::unordered_map<size_t, int>;
+  std::map<std::string, Answers, std::less<>> answers_;  // by context
   int asked_ = 0;
 };
 
 struct Inside {
   size_t word;  // in the pool
   size_t at;    // where the phrase begins in it
+  Place place;
 };
 
-std::string finding_text(const LoadedKb& loaded, const OpenPhrase& phrase,
-                         const std::vector<std::string>& shown) {
-  std::string words;
-  for (const std::string& word : shown) words += (words.empty() ? "" : ", ") + word;
-  return phrase_kind(phrase.number) + " " +
-         quoted(*phrase_slot(loaded.kb.topics[phrase.topic], phrase.number)) + " of topic " +
-         topic_name(loaded, phrase.topic) +
-         " is found inside longer words, and takes the questions that hold them: " + words;
+// The words, commonest first, that a phrase is found in and answers.
+struct Holders {
+  std::vector<std::string> inside;  // marked: "[ring]tone"
+  std::vector<std::string> ends;    // marked: "b[ring]"
+};
+
+std::string listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+  return text;
+}
+
+// A blank after the phrase keeps it out of the words it begins or stands
+// inside; only one before it keeps it out of those it ends, and that also
+// keeps it from the very start of a question.
+void report_holders(const LoadedKb& loaded, const OpenPhrase& phrase, const Holders& held,
+                    Findings& out) {
+  const std::string& stored = *phrase_slot(loaded.kb.topics[phrase.topic], phrase.number);
+  std::string what = phrase_kind(phrase.number) + " " + quoted(stored) + " of topic " +
+                     topic_name(loaded, phrase.topic);
+  std::string both_blanks = "\" " + escape_text(phrase.word) + " \"";
+  int line = phrase_line(loaded, phrase.topic, phrase.number);
+  std::string message =
+      what + " is found inside longer words, and takes the questions that hold them: " +
+      listed(held.inside);
+  std::string hint = "write it with a blank after it, \"" + escape_text(stored) +
+                     " \", so that it ends a word";
+  if (!held.ends.empty()) {
+    message += "; a blank after it would not keep it out of the words it ends: " +
+               listed(held.ends);
+    hint += "; only a blank before it too, " + both_blanks +
+            ", keeps it out of those, and that also keeps it from the very start of a question";
+  }
+  warning(out, line, message, hint + "; add the longer words meant as aliases");
+  out.back().mend = LineMend{
+      "Write \"" + stored + " \" with a blank after it",
+      std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") + "\"" + stored + " \""};
 }
 
 }  // namespace
@@ -417,9 +455,10 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   for (size_t w = 0; w < pool.size(); ++w)
     trie.each_inside(pool[w].text, [&](size_t id, size_t at) {
       std::vector<Inside>& holders = inside[id];
-      if (holders.size() == kHoldersTried || !holds_open(phrases[id], pool[w].text, at)) return;
-      if (!holders.empty() && holders.back().word == w) return;
-      holders.push_back({w, at});
+      if (holders.size() == kHoldersTried) return;
+      Place place = place_in(phrases[id], pool[w].text, at);
+      if (place == Place::Outside || (!holders.empty() && holders.back().word == w)) return;
+      holders.push_back({w, at, place});
     });
 
   WordAsker asker(kb, pool);
@@ -427,25 +466,19 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   for (size_t id = 0; id < phrases.size(); ++id) {
     const OpenPhrase& phrase = phrases[id];
     const std::vector<Inside>& holders = inside[id];
-    std::vector<std::string> shown;
+    Holders held;
     for (const Inside& holder : holders) {
       if (asker.spent()) break;
+      std::vector<std::string>& shown = holder.place == Place::End ? held.ends : held.inside;
+      if (shown.size() == kWordsShown) continue;
       const std::string& word = pool[holder.word].text;
       if (is_form_of(phrase.word, word) || meant.meant(phrase, word)) continue;
       if (!asker.answered_by(phrase, holder.word)) continue;
       shown.push_back(
           marked(in_small_letters(word), {phrase.number, holder.at, phrase.word.size()}));
-      if (shown.size() == kWordsShown) break;
+      if (held.inside.size() == kWordsShown && held.ends.size() == kWordsShown) break;
     }
-    if (shown.empty()) continue;
-    const std::string& stored = *phrase_slot(kb.topics[phrase.topic], phrase.number);
-    warning(out, phrase_line(loaded, phrase.topic, phrase.number),
-            finding_text(loaded, phrase, shown),
-            "write it with a blank after it, \"" + escape_text(stored) +
-                " \", so that it ends a word; add the longer words meant as aliases");
-    out.back().mend = LineMend{
-        "Write \"" + stored + " \" with a blank after it",
-        std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") + "\"" + stored + " \""};
+    if (!held.inside.empty()) report_holders(loaded, phrase, held, out);
   }
   return out;
 }

@@ -53,14 +53,21 @@ std::string unreachable_message(const LoadedKb& loaded, int topic) {
 // Whether the reply goes on past the context with a mark that ends a
 // clause, or ends there: the context is then that reply's whole opening.
 bool ends_a_clause(std::string_view reply, std::string_view context) {
-  return reply.size() <= context.size() ||
-         std::string_view(".,;:!?").find(reply[context.size()]) != std::string_view::npos;
+  constexpr std::string_view kMarks = ".,;:!?";
+  if (reply.size() <= context.size()) return true;
+  bool context_ends_with_mark =
+      !context.empty() && kMarks.find(context.back()) != std::string_view::npos;
+  return kMarks.find(reply[context.size()]) != std::string_view::npos ||
+         (context_ends_with_mark && reply[context.size()] == ' ');
 }
 
 // The advice is to copy the start of one reply; a context that begins
 // replies with different texts lets its topic in after each. A context
 // that is the whole opening clause of each reply it fits is shared on
-// purpose.
+// purpose when every one of those replies leads to the same follow-ups
+// (the wordings of one question); where one of them has follow-ups of its
+// own, they are different moments of the conversation, and the follow-up
+// meant for one answers after the other too.
 using Replies = std::vector<std::pair<const KbLine*, const std::string*>>;
 
 // The lines whose text is given as a reply, each with that text.
@@ -78,10 +85,13 @@ void check_context_fits_several(const LoadedKb& loaded, const Replies& replies, 
   std::vector<std::string_view> texts;
   std::string lines;
   bool shared_opening = true;
+  std::optional<std::vector<int>> follow_ups;  // of the first reply it fits
   for (auto [reply, text] : replies) {
     if (!context_fits(slot, *text)) continue;
     if (std::find(texts.begin(), texts.end(), *text) == texts.end()) texts.push_back(*text);
-    shared_opening = shared_opening && ends_a_clause(*text, context);
+    std::vector<int> eligible = topics_made_eligible(loaded.kb, *text);
+    if (!follow_ups) follow_ups = eligible;
+    shared_opening = shared_opening && eligible == *follow_ups && ends_a_clause(*text, context);
     lines += (lines.empty() ? "" : ", ") + std::to_string(reply->line_number);
   }
   if (texts.size() < 2 || shared_opening) return;

@@ -67,6 +67,7 @@ CheckReport check_report(const LoadedKb& loaded, const CommonWords& common) {
   KbCheck check = samples.findings.empty() ? KbCheck(structural_findings)
                                            : KbCheck(structural_and_sample_findings);
   take(out, group_by_cause(loaded, structural_findings(loaded), check, std::move(samples.findings)));
+  check_contexts_by_time_of_day(loaded, out);
   explain_unreachable_contexts(loaded, out);
   take(out, token_findings(loaded));
   take(out, length_findings(loaded));

@@ -11,6 +11,7 @@
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "kb/kb_navigation.h"
+#include "knowledge/load_tokens.h"
 #include "knowledge/tokens.h"
 
 namespace mirdlek {
@@ -307,6 +308,73 @@ void explain_unreachable_contexts(const LoadedKb& loaded, std::vector<Diagnostic
     if (auto miss = near_miss(loaded, *replies, *loaded.kb.topics[index].context)) {
       finding.message += "; " + miss->message;
       finding.hint = miss->hint;
+    }
+  }
+}
+
+namespace {
+
+// An hour of each part of the day, which *timeofday* names.
+constexpr int kHoursOfTheDay[] = {9, 15, 21};
+
+bool holds_time_of_day(std::string_view bytes) {
+  for (TokenId id : {TokenId::TimeOfDayCapitals, TokenId::TimeOfDaySmall})
+    if (bytes.find(token_text(id)) != std::string_view::npos) return true;
+  return false;
+}
+
+// "in the morning", "in the morning and in the evening".
+std::string parts_of_day(const std::vector<int>& hours) {
+  std::string text;
+  for (size_t i = 0; i < hours.size(); ++i)
+    text += std::string(i == 0 ? "" : " and ") + "in the " +
+            std::string(time_of_day_word(hours[i], false));
+  return text;
+}
+
+}  // namespace
+
+void check_contexts_by_time_of_day(const LoadedKb& loaded, std::vector<Diagnostic>& findings) {
+  if (!holds_time_of_day(loaded.bytes)) return;
+  const int topics = loaded.kb.topic_count;
+  std::vector<std::vector<int>> fits_at(static_cast<size_t>(topics));  // hours, by topic
+  for (int hour : kHoursOfTheDay) {
+    bool now = time_of_day_word(hour, false) == time_of_day_word(loaded.hour, false);
+    std::optional<LoadedKb> other;
+    if (!now) other = load_kb_bytes(loaded.bytes, hour);
+    const LoadedKb& at = now ? loaded : *other;
+    std::vector<std::string_view> templates = reply_templates(at.kb);
+    for (int i = 0; i < std::min<int>(topics, at.kb.topic_count); ++i) {
+      const Slot& context = at.kb.topics[i].context;
+      if (context && begins_a_reply(context, templates))
+        fits_at[static_cast<size_t>(i)].push_back(hour);
+    }
+  }
+  const size_t all = std::size(kHoursOfTheDay);
+  for (int i = 0; i < topics; ++i) {
+    const std::vector<int>& hours = fits_at[static_cast<size_t>(i)];
+    if (hours.empty() || hours.size() == all) continue;
+    const std::string when = parts_of_day(hours);
+    const std::string hint =
+        "a reply's *timeofday* is expanded as the file is loaded, and the context is compared "
+        "with that; end the context before the word it gives";
+    const std::string& context = *loaded.kb.topics[i].context;
+    bool fits_now = begins_a_reply(loaded.kb.topics[i].context, reply_templates(loaded.kb));
+    if (fits_now) {
+      warning(findings, loaded.topics[i].context_line,
+              "context " + quoted(context) + " of topic " + topic_name(loaded, i) +
+                  " fits a reply only when the program starts " + when +
+                  ", when that reply's *timeofday* reads so",
+              hint);
+      continue;
+    }
+    for (Diagnostic& finding : findings) {
+      if (finding.line != loaded.topics[i].context_line || finding.caused_by != 0 ||
+          finding.message != unreachable_message(loaded, i))
+        continue;
+      finding.message += "; it fits only when the program starts " + when +
+                         ", when a reply's *timeofday* reads so";
+      finding.hint = hint;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "conversation/deliver.h"
 
+#include "console/ascii.h"
 #include "conversation/ending.h"
 #include "reply/delivery.h"
 #include "reply/expand.h"
@@ -35,7 +36,7 @@ void log_question(Session& session, std::string_view question) {
 
 void deliver_reply(Session& session, std::string_view template_text) {
   Conversation& state = session.state;
-  std::string_view kept = template_text.substr(0, template_text.find('\0'));
+  std::string_view kept = up_to_zero_byte(template_text);
   state.last_template = std::string(kept.substr(0, kLastTemplateUsed));
   size_t full_length = expand_into_state(state, session.console, template_text);
   if (session.observer) {

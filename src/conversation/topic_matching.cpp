@@ -9,9 +9,8 @@ namespace mirdlek {
 
 namespace {
 
-// A stored text ends at its first zero byte, as a terminated text does.
 std::string_view terminated(std::string_view text) {
-  return text.substr(0, text.find('\0'));
+  return up_to_zero_byte(text);
 }
 
 // Compares at most count characters, stopping at the end of either text as

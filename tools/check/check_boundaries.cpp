@@ -34,7 +34,7 @@ constexpr int kQuestionsAsked = 20000;
 constexpr int kOwnWordRank = 0;
 
 bool is_word_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || c == '\'';
+  return is_capital_letter(c) || c == '\'';
 }
 
 // The words of a text in capitals: runs of letters and apostrophes, without

@@ -23,10 +23,6 @@ std::string name_of(const TokenInfo& token) {
   return in_capitals(token.text.substr(1, token.text.size() - 2));
 }
 
-bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Whether the word between asterisks is a token: in any letter case for
 // the tokens that act so, else exactly as the table writes it.
 const TokenInfo* token_written(std::string_view candidate) {
@@ -191,8 +187,10 @@ bool inserts_question_words(std::string_view text) {
 constexpr char kOpenMark = '\x01';
 constexpr char kCloseMark = '\x02';
 
-bool is_word_character(char c) {
-  return (c >= '0' && c <= '9') || is_letter(c) || c == '\'';
+// What a word of a question is made of after normalisation: letters,
+// digits and the apostrophe.
+bool is_letter_digit_or_apostrophe(char c) {
+  return is_letter_or_digit(c) || c == '\'';
 }
 
 std::string marked_template(std::string_view text) {
@@ -224,8 +222,8 @@ std::string blank_trouble(std::string_view expanded) {
     char after = close + 1 < expanded.size() ? expanded[close + 1] : ' ';
     bool doubled = (before == ' ' && inserted.front() == ' ') ||
                    (after == ' ' && inserted.back() == ' ' && close + 1 < expanded.size());
-    bool joined = (open > 0 && is_word_character(before) && is_word_character(inserted.front())) ||
-                  (is_word_character(after) && is_word_character(inserted.back()));
+    bool joined = (open > 0 && is_letter_digit_or_apostrophe(before) && is_letter_digit_or_apostrophe(inserted.front())) ||
+                  (is_letter_digit_or_apostrophe(after) && is_letter_digit_or_apostrophe(inserted.back()));
     if (doubled) return "gives two blanks in a row: " + quoted(plain);
     if (joined) return "runs words together: " + quoted(plain);
   }

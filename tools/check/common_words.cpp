@@ -23,7 +23,7 @@ constexpr const char* kScowlLists[] = {"english-words.", "american-words."};
 
 bool is_plain_word(std::string_view word) {
   return !word.empty() &&
-         std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+         std::all_of(word.begin(), word.end(), is_small_letter);
 }
 
 // The whole file, or nothing when it cannot be read. (C's streams: the

@@ -9,6 +9,7 @@
 #include "check/check_lengths.h"
 #include "check/check_phrases.h"
 #include "check/check_records.h"
+#include "check/check_support.h"
 #include "check/check_shadowing.h"
 #include "check/check_tokens.h"
 #include "kb/display.h"
@@ -78,6 +79,7 @@ CheckReport check_report(const LoadedKb& loaded, const CommonWords& common) {
   report.topics = loaded.kb.topic_count;
   report.samples_asked = samples.asked;
   report.samples_passed = samples.passed;
+  report.samples = std::move(samples.outcomes);
   return report;
 }
 
@@ -87,6 +89,16 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded, const CommonWords& comm
 
 bool has_faults(const CheckReport& report) {
   return count_of(report, Severity::Error) + count_of(report, Severity::Warning) > 0;
+}
+
+std::string format_sample(std::string_view file, const LoadedKb& loaded,
+                          const SampleOutcome& sample) {
+  std::string taken = sample.farewell ? "is a farewell word and ends the conversation"
+                      : sample.chosen
+                          ? "is taken by " + taken_by(loaded, *sample.chosen, sample.question_text)
+                          : "is taken by no topic";
+  return escape_text(file) + ":" + std::to_string(sample.line) + ": sample question " +
+         quoted(sample.typed) + " " + taken;
 }
 
 std::string format_summary(std::string_view file, const CheckReport& report) {

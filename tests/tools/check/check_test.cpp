@@ -53,6 +53,31 @@ TEST_P(CheckFixture, ReportsWhatTheExpectedFileHolds) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture, ::testing::ValuesIn(check_fixtures()),
                          [](const auto& info) { return info.param; });
 
+// Each fixtures/check_verbose/NAME.dat has sample questions; NAME.expected
+// is what `check --verbose` lists for them, line for line.
+class CheckVerboseFixture : public ::testing::TestWithParam<std::string> {};
+
+std::vector<std::string> verbose_fixtures() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture_path("check_verbose")))
+    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(CheckVerboseFixture, ListsWhatTookEachSampleQuestion) {
+  const std::string name = GetParam();
+  LoadedKb loaded = load_kb_bytes(read_file(fixture_path("check_verbose/" + name + ".dat")), 9);
+  CheckReport report = check_report(loaded, test_support::fixture_words());
+  std::vector<std::string> listed;
+  for (const SampleOutcome& sample : report.samples)
+    listed.push_back(format_sample(name + ".dat", loaded, sample));
+  EXPECT_EQ(listed, lines_of(read_file(fixture_path("check_verbose/" + name + ".expected"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckVerboseFixture, ::testing::ValuesIn(verbose_fixtures()),
+                         [](const auto& info) { return info.param; });
+
 TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
   std::string path = std::string(MIRDLEK_SOURCE_DIR) + "/examples/mirdlek.dat";
   for (int hour : {9, 15, 21})

@@ -87,6 +87,9 @@ struct PoolWord {
   std::string text;
   int rank = 0;  // kOwnWordRank, or the word list's
   int uses = 0;  // in the knowledge base's own texts
+  // A word of the larger list, past the commonest: evidence only for the
+  // phrases it begins with, and only as told at TwoWordForms.
+  bool starts_only = false;
 };
 
 // Commonest first: the file's own words by how often it uses them, then the
@@ -132,7 +135,8 @@ std::vector<PoolWord> word_pool(const LoadedKb& loaded, const std::vector<Sample
   for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
   std::sort(pool.begin(), pool.end(), commoner);
   for (const CommonWord& word : common.words())  // commonest first already
-    if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
+    if (!uses.count(word.text))
+      pool.push_back({word.text, word.rank, 0, word.rank > kCommonestRank});
   return pool;
 }
 
@@ -150,10 +154,12 @@ class PhraseTrie {
     }
   }
 
-  // Calls found(phrase id, position) for each phrase held in `word`.
+  // Calls found(phrase id, position) for each phrase held in `word`, or
+  // only for those it begins with.
   template <typename Found>
-  void each_inside(std::string_view word, Found found) const {
-    for (size_t start = 0; start < word.size(); ++start) {
+  void each_inside(std::string_view word, bool starts_only, Found found) const {
+    size_t starts = starts_only ? std::min<size_t>(1, word.size()) : word.size();
+    for (size_t start = 0; start < starts; ++start) {
       int node = 0;
       for (size_t at = start; at < word.size(); ++at) {
         node = child(node, word[at]);
@@ -194,6 +200,55 @@ class PhraseTrie {
 
   std::vector<Node> nodes_;
   std::vector<End> ends_;
+};
+
+// The rarer words of the larger list are evidence only for a phrase of a
+// topic without context, which every question reaches, and only where the
+// file itself writes the longer word as two, the phrase and the rest, in
+// the texts of another topic ("the gear box" where GEAR is a topic of its
+// own): the file speaks of the thing elsewhere, and questions will write
+// it as one word too.
+class TwoWordForms {
+ public:
+  TwoWordForms(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples)
+      : loaded_(loaded) {
+    for (const KbLine& line : loaded.lines)
+      if (const std::string* text = reply_template(loaded, line)) add(*text, line.topic);
+    for (const SampleQuestion& sample : samples) add(sample.typed, sample.topic);
+  }
+
+  bool elsewhere(const OpenPhrase& phrase, const std::string& word) const {
+    if (loaded_.kb.topics[phrase.topic].context || word.size() <= phrase.word.size()) return false;
+    auto found = pairs_.find(phrase.word + " " + word.substr(phrase.word.size()));
+    if (found == pairs_.end()) return false;
+    const std::vector<int>& topics = found->second;
+    return std::any_of(topics.begin(), topics.end(), [&](int t) { return t != phrase.topic; });
+  }
+
+ private:
+  // Each two words of letters with one blank between them in the text, with
+  // the topic that writes them (-1 for a greeting or no-match reply).
+  void add(std::string_view text, int topic) {
+    std::string capitals = in_capitals(text);
+    auto letters_end = [&](size_t at) {
+      while (at < capitals.size() && capitals[at] >= 'A' && capitals[at] <= 'Z') ++at;
+      return at;
+    };
+    for (size_t at = 0; at < capitals.size();) {
+      size_t end = letters_end(at);
+      bool starts_word = end > at && (at == 0 || !is_word_letter(capitals[at - 1]));
+      if (starts_word && end < capitals.size() && capitals[end] == ' ') {
+        size_t next_end = letters_end(end + 1);
+        bool ends_word = next_end == capitals.size() || !is_word_letter(capitals[next_end]);
+        if (next_end > end + 1 && ends_word)
+          pairs_[capitals.substr(at, next_end - at)].push_back(topic);
+      }
+      at = end > at ? end : at + 1;
+    }
+  }
+
+  const LoadedKb& loaded_;
+  std::unordered_map<std::string, std::vector<int>> pairs_;
 };
 
 // Where a phrase stands in a longer word, as far as its blanks let it.
@@ -449,13 +504,15 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
 
   const std::vector<SampleQuestion> samples = find_sample_questions(loaded);
   const std::vector<PoolWord> pool = word_pool(loaded, samples, common);
+  const TwoWordForms two_words(loaded, samples);
   // Each phrase's holders, commonest first, as many as will be tried.
   std::vector<std::vector<Inside>> inside(phrases.size());
   const PhraseTrie trie(phrases);
   for (size_t w = 0; w < pool.size(); ++w)
-    trie.each_inside(pool[w].text, [&](size_t id, size_t at) {
+    trie.each_inside(pool[w].text, pool[w].starts_only, [&](size_t id, size_t at) {
       std::vector<Inside>& holders = inside[id];
       if (holders.size() == kHoldersTried) return;
+      if (pool[w].starts_only && !two_words.elsewhere(phrases[id], pool[w].text)) return;
       Place place = place_in(phrases[id], pool[w].text, at);
       if (place == Place::Outside || (!holders.empty() && holders.back().word == w)) return;
       holders.push_back({w, at, place});

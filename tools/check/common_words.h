@@ -1,8 +1,10 @@
 // English words a question may hold, each with how common it is: the
 // evidence that a phrase without a blank after it is found inside longer
-// words. The system's list is SCOWL's commonest words (Debian's scowl);
-// without it the list is empty, and only the knowledge base's own words are
-// evidence.
+// words. The system's list is SCOWL's (Debian's scowl): its commonest words,
+// evidence for a phrase anywhere in them, and its larger sizes up to a
+// spelling dictionary's, evidence only for the phrases they begin with
+// (GEAR in GEARBOX). Without it the list is empty, and only the knowledge
+// base's own words are evidence.
 #pragma once
 
 #include <string>
@@ -10,6 +12,9 @@
 #include <vector>
 
 namespace mirdlek {
+
+// The rank of the commonest words; a larger rank is a rarer word.
+constexpr int kCommonestRank = 10;
 
 struct CommonWord {
   std::string text;  // in capitals, as questions are matched
@@ -30,6 +35,8 @@ class CommonWords {
   const std::vector<CommonWord>& words() const { return words_; }
 
  private:
+  void append(std::string_view lines, int rank);  // words_ unsorted until settle()
+  void settle();
   std::vector<CommonWord> words_;
 };
 

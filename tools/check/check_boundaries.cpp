@@ -87,9 +87,6 @@ struct PoolWord {
   std::string text;
   int rank = 0;  // kOwnWordRank, or the word list's
   int uses = 0;  // in the knowledge base's own texts
-  // A word of the larger list, past the commonest: evidence only for the
-  // phrases it begins with, and only as told at TwoWordForms.
-  bool starts_only = false;
 };
 
 // Commonest first: the file's own words by how often it uses them, then the
@@ -134,9 +131,10 @@ std::vector<PoolWord> word_pool(const LoadedKb& loaded, const std::vector<Sample
   std::vector<PoolWord> pool;
   for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
   std::sort(pool.begin(), pool.end(), commoner);
-  for (const CommonWord& word : common.words())  // commonest first already
-    if (!uses.count(word.text))
-      pool.push_back({word.text, word.rank, 0, word.rank > kCommonestRank});
+  for (const CommonWord& word : common.words()) {  // commonest first already
+    if (word.rank > kCommonestRank) break;           // the rarer: add_rarer_compounds
+    if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
+  }
   return pool;
 }
 
@@ -154,12 +152,10 @@ class PhraseTrie {
     }
   }
 
-  // Calls found(phrase id, position) for each phrase held in `word`, or
-  // only for those it begins with.
+  // Calls found(phrase id, position) for each phrase held in `word`.
   template <typename Found>
-  void each_inside(std::string_view word, bool starts_only, Found found) const {
-    size_t starts = starts_only ? std::min<size_t>(1, word.size()) : word.size();
-    for (size_t start = 0; start < starts; ++start) {
+  void each_inside(std::string_view word, Found found) const {
+    for (size_t start = 0; start < word.size(); ++start) {
       int node = 0;
       for (size_t at = start; at < word.size(); ++at) {
         node = child(node, word[at]);
@@ -210,19 +206,29 @@ class PhraseTrie {
 // it as one word too.
 class TwoWordForms {
  public:
-  TwoWordForms(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples)
-      : loaded_(loaded) {
+  // `firsts`: the words of the phrases asked about, sorted; only pairs that
+  // begin with one of them are kept.
+  TwoWordForms(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
+               std::vector<std::string> firsts)
+      : loaded_(loaded), firsts_(std::move(firsts)) {
     for (const KbLine& line : loaded.lines)
       if (const std::string* text = reply_template(loaded, line)) add(*text, line.topic);
     for (const SampleQuestion& sample : samples) add(sample.typed, sample.topic);
   }
 
-  bool elsewhere(const OpenPhrase& phrase, const std::string& word) const {
-    if (loaded_.kb.topics[phrase.topic].context || word.size() <= phrase.word.size()) return false;
-    auto found = pairs_.find(phrase.word + " " + word.substr(phrase.word.size()));
-    if (found == pairs_.end()) return false;
-    const std::vector<int>& topics = found->second;
-    return std::any_of(topics.begin(), topics.end(), [&](int t) { return t != phrase.topic; });
+  // The longer words the file writes as two, the phrase and a rest, in
+  // another topic's texts; none for a phrase of a topic with a context.
+  std::vector<std::string> compounds(const OpenPhrase& phrase) const {
+    std::vector<std::string> words;
+    if (loaded_.kb.topics[phrase.topic].context) return words;
+    auto found = rests_.find(phrase.word);
+    if (found == rests_.end()) return words;
+    for (const auto& [rest, topic] : found->second) {
+      std::string word = phrase.word + rest;
+      if (topic != phrase.topic && std::find(words.begin(), words.end(), word) == words.end())
+        words.push_back(std::move(word));
+    }
+    return words;
   }
 
  private:
@@ -237,18 +243,23 @@ class TwoWordForms {
     for (size_t at = 0; at < capitals.size();) {
       size_t end = letters_end(at);
       bool starts_word = end > at && (at == 0 || !is_word_letter(capitals[at - 1]));
-      if (starts_word && end < capitals.size() && capitals[end] == ' ') {
+      bool wanted = starts_word && std::binary_search(firsts_.begin(), firsts_.end(),
+                                                      std::string_view(capitals).substr(at, end - at));
+      if (wanted && end < capitals.size() && capitals[end] == ' ') {
         size_t next_end = letters_end(end + 1);
         bool ends_word = next_end == capitals.size() || !is_word_letter(capitals[next_end]);
         if (next_end > end + 1 && ends_word)
-          pairs_[capitals.substr(at, next_end - at)].push_back(topic);
+          rests_[capitals.substr(at, end - at)].emplace_back(
+              capitals.substr(end + 1, next_end - end - 1), topic);
       }
       at = end > at ? end : at + 1;
     }
   }
 
   const LoadedKb& loaded_;
-  std::unordered_map<std::string, std::vector<int>> pairs_;
+  std::vector<std::string> firsts_;
+  // By first word, each word that follows it, with the topic that writes them.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, int>>> rests_;
 };
 
 // Where a phrase stands in a longer word, as far as its blanks let it.
@@ -491,6 +502,30 @@ void report_holders(const LoadedKb& loaded, const OpenPhrase& phrase, const Hold
 
 }  // namespace
 
+// The rarer words of the larger list that a phrase begins with, as
+// TwoWordForms finds them: after the commonest in the pool, and after the
+// other words each phrase is found in.
+void add_rarer_compounds(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
+                         const CommonWords& common, const std::vector<OpenPhrase>& phrases,
+                         std::vector<PoolWord>& pool, std::vector<std::vector<Inside>>& inside) {
+  std::vector<std::string> firsts;
+  for (const OpenPhrase& phrase : phrases)
+    if (!loaded.kb.topics[phrase.topic].context) firsts.push_back(phrase.word);
+  if (firsts.empty()) return;
+  std::sort(firsts.begin(), firsts.end());
+  const TwoWordForms two_words(loaded, samples, std::move(firsts));
+  std::unordered_map<std::string, size_t> added;  // word, its place in the pool
+  for (size_t id = 0; id < phrases.size(); ++id) {
+    for (std::string& word : two_words.compounds(phrases[id])) {
+      std::optional<int> rank = common.rank_of(word);
+      if (!rank || *rank <= kCommonestRank || inside[id].size() == kHoldersTried) continue;
+      auto [place, is_new] = added.emplace(word, pool.size());
+      if (is_new) pool.push_back({std::move(word), *rank, 0});
+      inside[id].push_back({place->second, 0, Place::Inside});
+    }
+  }
+}
+
 std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWords& common) {
   const KnowledgeBase& kb = loaded.kb;
   std::vector<OpenPhrase> phrases;
@@ -503,20 +538,20 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   if (phrases.empty()) return out;
 
   const std::vector<SampleQuestion> samples = find_sample_questions(loaded);
-  const std::vector<PoolWord> pool = word_pool(loaded, samples, common);
-  const TwoWordForms two_words(loaded, samples);
+  std::vector<PoolWord> pool = word_pool(loaded, samples, common);
   // Each phrase's holders, commonest first, as many as will be tried.
   std::vector<std::vector<Inside>> inside(phrases.size());
   const PhraseTrie trie(phrases);
   for (size_t w = 0; w < pool.size(); ++w)
-    trie.each_inside(pool[w].text, pool[w].starts_only, [&](size_t id, size_t at) {
+    trie.each_inside(pool[w].text, [&](size_t id, size_t at) {
       std::vector<Inside>& holders = inside[id];
       if (holders.size() == kHoldersTried) return;
-      if (pool[w].starts_only && !two_words.elsewhere(phrases[id], pool[w].text)) return;
       Place place = place_in(phrases[id], pool[w].text, at);
       if (place == Place::Outside || (!holders.empty() && holders.back().word == w)) return;
       holders.push_back({w, at, place});
     });
+
+  add_rarer_compounds(loaded, samples, common, phrases, pool, inside);
 
   WordAsker asker(kb, pool);
   MeantWords meant(loaded, samples);

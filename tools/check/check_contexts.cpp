@@ -86,16 +86,20 @@ void check_context_fits_several(const LoadedKb& loaded, const Replies& replies, 
   std::vector<std::string_view> texts;
   std::string lines;
   bool shared_opening = true;
-  std::optional<std::vector<int>> follow_ups;  // of the first reply it fits
   for (auto [reply, text] : replies) {
     if (!context_fits(slot, *text)) continue;
     if (std::find(texts.begin(), texts.end(), *text) == texts.end()) texts.push_back(*text);
-    std::vector<int> eligible = topics_made_eligible(loaded.kb, *text);
-    if (!follow_ups) follow_ups = eligible;
-    shared_opening = shared_opening && eligible == *follow_ups && ends_a_clause(*text, context);
+    shared_opening = shared_opening && ends_a_clause(*text, context);
     lines += (lines.empty() ? "" : ", ") + std::to_string(reply->line_number);
   }
-  if (texts.size() < 2 || shared_opening) return;
+  if (texts.size() < 2) return;
+  if (shared_opening) {
+    std::vector<int> follow_ups = topics_made_eligible(loaded.kb, texts.front());
+    bool same_follow_ups = std::all_of(texts.begin() + 1, texts.end(), [&](std::string_view t) {
+      return topics_made_eligible(loaded.kb, t) == follow_ups;
+    });
+    if (same_follow_ups) return;
+  }
   out.push_back(Diagnostic{loaded.topics[topic].context_line, Severity::Note,
                            "context " + quoted(context) + " of topic " + topic_name(loaded, topic) +
                                " fits " + std::to_string(texts.size()) +
@@ -336,19 +340,39 @@ std::string parts_of_day(const std::vector<int>& hours) {
 
 void check_contexts_by_time_of_day(const LoadedKb& loaded, std::vector<Diagnostic>& findings) {
   if (!holds_time_of_day(loaded.bytes)) return;
+  // The replies whose text changes with the hour, as each hour loads them.
+  std::vector<const std::string*> varying;  // their texts as loaded now
+  std::vector<std::vector<std::string>> at_hour(std::size(kHoursOfTheDay));
+  for (const KbLine& line : loaded.lines) {
+    const std::string* text = reply_template(loaded, line);
+    if (!text || !holds_time_of_day(line.text)) continue;
+    varying.push_back(text);
+    for (size_t h = 0; h < std::size(kHoursOfTheDay); ++h) {
+      std::string expanded(line.text);
+      expand_load_tokens(expanded, kHoursOfTheDay[h]);
+      at_hour[h].push_back(std::move(expanded));
+    }
+  }
+  // The other replies are the same at every hour.
+  std::vector<std::string_view> steady;
+  for (std::string_view text : reply_templates(loaded.kb))
+    if (std::none_of(varying.begin(), varying.end(),
+                     [&](const std::string* v) { return v->data() == text.data(); }))
+      steady.push_back(text);
   const int topics = loaded.kb.topic_count;
   std::vector<std::vector<int>> fits_at(static_cast<size_t>(topics));  // hours, by topic
-  for (int hour : kHoursOfTheDay) {
-    bool now = time_of_day_word(hour, false) == time_of_day_word(loaded.hour, false);
-    std::optional<LoadedKb> other;
-    if (!now) other = load_kb_bytes(loaded.bytes, hour);
-    const LoadedKb& at = now ? loaded : *other;
-    std::vector<std::string_view> templates = reply_templates(at.kb);
-    for (int i = 0; i < std::min<int>(topics, at.kb.topic_count); ++i) {
-      const Slot& context = at.kb.topics[i].context;
-      if (context && begins_a_reply(context, templates))
-        fits_at[static_cast<size_t>(i)].push_back(hour);
-    }
+  for (int i = 0; i < topics; ++i) {
+    const Slot& context = loaded.kb.topics[i].context;
+    if (!context) continue;
+    for (size_t h = 0; h < std::size(kHoursOfTheDay); ++h)
+      if (std::any_of(at_hour[h].begin(), at_hour[h].end(),
+                      [&](const std::string& t) { return context_fits(context, t); }))
+        fits_at[static_cast<size_t>(i)].push_back(kHoursOfTheDay[h]);
+    // Worked out only where the hour could matter.
+    std::vector<int>& hours = fits_at[static_cast<size_t>(i)];
+    if (!hours.empty() && hours.size() < std::size(kHoursOfTheDay) &&
+        begins_a_reply(context, steady))
+      hours.assign(std::begin(kHoursOfTheDay), std::end(kHoursOfTheDay));
   }
   const size_t all = std::size(kHoursOfTheDay);
   for (int i = 0; i < topics; ++i) {

@@ -27,9 +27,10 @@ std::vector<Diagnostic> unreachable_context_findings(const LoadedKb& loaded);
 // a *LF* copied. Worked out once the causes are known, as it costs more.
 void explain_unreachable_contexts(const LoadedKb& loaded, std::vector<Diagnostic>& findings);
 // A context that fits a reply only at some times of the day, since a
-// reply's *timeofday* is expanded for the hour the program starts at: the
-// file loaded again at each part of the day. One that fits now is told; to
-// one that does not, the finding that it begins no reply says when it does.
+// reply's *timeofday* is expanded for the hour the program starts at: each
+// reply that holds it expanded for each part of the day. One that fits now
+// is told; to one that does not, the finding that it begins no reply says
+// when it does.
 void check_contexts_by_time_of_day(const LoadedKb& loaded, std::vector<Diagnostic>& findings);
 
 }  // namespace mirdlek

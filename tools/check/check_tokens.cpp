@@ -258,31 +258,39 @@ void check_blanks_round_tokens(const LoadedKb& loaded, const KbLine& line, Findi
   }
   if (line.role != LineRole::Response || line.topic < 0 || line.topic >= loaded.kb.topic_count)
     return;
+  // The first phrase whose blanks come out wrong; then, of the phrases
+  // with blanks at other ends, one whose blanks come out right, if any.
+  std::vector<std::string_view> phrases = findable_phrases(loaded.kb.topics[line.topic]);
+  auto question_for = [](std::string_view phrase) {
+    std::string typed = in_small_letters(phrase);
+    return typed + (typed.empty() || typed.back() != ' ' ? " " : "") + "blah ";
+  };
+  auto trouble_with = [&](std::string_view phrase) {
+    return blank_trouble(expanded_marked(text, question_for(phrase), in_small_letters(phrase)));
+  };
   struct Tried {
     std::string_view phrase;
     std::string question;
-    std::string trouble;  // empty: the blanks come out right
+    std::string trouble;
   };
-  std::vector<Tried> tried;
-  for (std::string_view phrase : findable_phrases(loaded.kb.topics[line.topic])) {
-    std::string typed = in_small_letters(phrase);
-    std::string question = typed + (typed.empty() || typed.back() != ' ' ? " " : "") + "blah ";
-    tried.push_back({phrase, question, blank_trouble(expanded_marked(text, question, typed))});
+  std::optional<Tried> troubled;
+  for (std::string_view phrase : phrases) {
+    std::string trouble = trouble_with(phrase);
+    if (trouble.empty()) continue;
+    troubled = Tried{phrase, question_for(phrase), trouble};
+    break;
   }
-  auto troubled = std::find_if(tried.begin(), tried.end(),
-                               [](const Tried& t) { return !t.trouble.empty(); });
-  if (troubled == tried.end()) return;
+  if (!troubled) return;
   // Phrases that begin or end otherwise bring their blanks otherwise: a
   // reply written for one of them cannot suit the other.
-  auto ends_otherwise = [&](const Tried& t) {
-    return t.trouble.empty() && (blank_ends(t.phrase) != blank_ends(troubled->phrase));
-  };
-  auto fine = std::find_if(tried.begin(), tried.end(), ends_otherwise);
-  if (fine != tried.end()) {
+  auto fine = std::find_if(phrases.begin(), phrases.end(), [&](std::string_view phrase) {
+    return blank_ends(phrase) != blank_ends(troubled->phrase) && trouble_with(phrase).empty();
+  });
+  if (fine != phrases.end()) {
     warning(out, line.line_number,
             "a token of this response " + troubled->trouble + " when the phrase " +
                 quoted(troubled->phrase) + " is found in " + quoted(troubled->question) +
-                ", but not with " + quoted(fine->phrase) +
+                ", but not with " + quoted(*fine) +
                 ": phrases with blanks at different ends cannot share this reply as written",
             "give every phrase of the topic the same blanks at its ends, or put those that "
             "differ in a topic of their own with a reply written for them");

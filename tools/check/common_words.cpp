@@ -71,6 +71,17 @@ void CommonWords::settle() {
     if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
     return a.text < b.text;
   });
+  by_text_.resize(words_.size());
+  for (size_t i = 0; i < by_text_.size(); ++i) by_text_[i] = i;
+  std::sort(by_text_.begin(), by_text_.end(),
+            [this](size_t a, size_t b) { return words_[a].text < words_[b].text; });
+}
+
+std::optional<int> CommonWords::rank_of(std::string_view word) const {
+  auto at = std::lower_bound(by_text_.begin(), by_text_.end(), word,
+                             [this](size_t i, std::string_view w) { return words_[i].text < w; });
+  if (at == by_text_.end() || words_[*at].text != word) return std::nullopt;
+  return words_[*at].rank;
 }
 
 const CommonWords& CommonWords::system() {

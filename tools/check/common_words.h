@@ -7,6 +7,7 @@
 // base's own words are evidence.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,14 @@ class CommonWords {
 
   // The commonest first: by rank, then the shorter, then alphabetically.
   const std::vector<CommonWord>& words() const { return words_; }
+  // The rank of a word in capitals, or none when the list lacks it.
+  std::optional<int> rank_of(std::string_view word) const;
 
  private:
   void append(std::string_view lines, int rank);  // words_ unsorted until settle()
   void settle();
   std::vector<CommonWord> words_;
+  std::vector<size_t> by_text_;  // indexes into words_, alphabetically
 };
 
 }  // namespace mirdlek

@@ -307,7 +307,8 @@ void explain_unreachable_contexts(const LoadedKb& loaded, std::vector<Diagnostic
                               [&](const TopicLines& t) { return t.context_line == finding.line; });
     int index = static_cast<int>(topic - loaded.topics.begin());
     if (topic == loaded.topics.end() || index >= loaded.kb.topic_count) continue;
-    if (finding.message != unreachable_message(loaded, index)) continue;
+    if (!loaded.kb.topics[index].context || finding.message != unreachable_message(loaded, index))
+      continue;
     if (!replies) replies = replies_of(loaded);
     if (auto miss = near_miss(loaded, *replies, *loaded.kb.topics[index].context)) {
       finding.message += "; " + miss->message;

@@ -115,6 +115,8 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     if (!line) continue;
     UnderstoodLine question = understand_line(*line);
     ++run.asked;
+    run.outcomes.push_back(
+        {sample.line, *line, question.question_text, std::nullopt, question.farewell});
     if (question.farewell) {
       findings.push_back(
           {sample.line, Severity::Error,
@@ -127,6 +129,7 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     std::string last_template = context ? *context : std::string();
     std::optional<TopicChoice> chosen =
         choose_topic(loaded.kb, index, last_template, question.search_text, question.question_text);
+    run.outcomes.back().chosen = chosen;
     if (chosen && chosen->topic == sample.topic) {
       ++run.passed;
       continue;

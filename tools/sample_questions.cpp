@@ -137,6 +137,8 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     if (!answer.line) continue;
     const std::string& line = *answer.line;
     ++run.asked;
+    run.outcomes.push_back(
+        {sample.line, line, answer.question_text, std::nullopt, answer.farewell});
     if (answer.farewell) {
       findings.push_back(
           {sample.line, Severity::Error,
@@ -145,6 +147,7 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
       continue;
     }
     const std::optional<TopicChoice>& chosen = answer.choice;
+    run.outcomes.back().chosen = chosen;
     if (chosen && chosen->topic == sample.topic) {
       ++run.passed;
       continue;

@@ -142,11 +142,17 @@ class TraceReport : public ConversationObserver {
     for (int i = 0; i < end; ++i) {
       auto reason = why_passed_over(kb(), i, state.last_template, search_text);
       std::string why = reason ? describe(*reason) : "?";
-      // Name the context, so that it can be set beside the reply above.
       const Slot& context = kb().topics[i].context;
-      if (reason == PassReason::Context && context) why += ": " + quoted(*context);
+      if (reason == PassReason::Context && context) why = context_misses(*context, state);
       note("  passed over " + topic_reference(loaded_, i) + ": " + why);
     }
+  }
+
+  // Both texts the context rule compared, each named, so that neither is
+  // taken for the other: the context, and the previous reply's template.
+  static std::string context_misses(const std::string& context, const ConversationProgress& state) {
+    return "context " + quoted(context) + " does not begin the previous reply " +
+           quoted(state.last_template);
   }
 
   static std::string phrase_text(const Topic& topic, const PhraseFound& found) {
@@ -164,7 +170,7 @@ class TraceReport : public ConversationObserver {
       const Slot& context = kb().topics[i].context;
       std::string why = reason == PassReason::NoResponse ? "it has no response text"
                         : reason == PassReason::Context && context
-                            ? "its context does not fit the previous reply: " + quoted(*context)
+                            ? "its " + context_misses(*context, state)
                             : std::string(reason ? describe(*reason) : "?");
       note("  near miss: " + topic_reference(loaded_, i) + " holds phrase " +
            quoted(phrase_text(kb().topics[i], *found)) + ", but " + why);

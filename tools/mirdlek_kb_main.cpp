@@ -3,11 +3,14 @@
 // is what the program will do.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -27,57 +30,43 @@ namespace {
 
 using mirdlek::LoadedKb;
 
-constexpr const char* kUsage =
-    "usage: mirdlek-kb COMMAND [OPTIONS] [FILE]\n"
-    "\n"
-    "Tools for authors of a mirdlek knowledge base. FILE defaults to mirdlek.dat.\n"
-    "\n"
-    "commands:\n"
-    "  check    report what the program will do differently from what was likely meant,\n"
-    "           as FILE:LINE: error: ..., FILE:LINE: warning: ... and FILE:LINE: note: ...\n"
-    "           lines, each with a hint, then a summary line; exit status 1 when an error\n"
-    "           or a warning is found (notes alone pass).\n"
-    "           Comment lines \";? question\" after a topic's context line or among its\n"
-    "           attribute lines are sample questions, asked and expected to reach the topic.\n"
-    "  explain  show every line of the file with how the loader reads it\n"
-    "  trace    answer the questions on standard input, one a line, as the program would\n"
-    "           --why   also show the near misses: topics whose phrase is in the question\n"
-    "                   but whose context did not fit, and later topics that would take\n"
-    "                   it but for an earlier one\n"
-    "           --why-all  say why each earlier topic was passed over\n"
-    "           --screen   show each reply as it stands on the screen once typed\n"
-    "           --log   print the entries the run would append to mirdlek.log instead\n"
-    "  test TESTS  run the conversations written in TESTS through the program's own\n"
-    "           engine and report the first turn of each that differs from what the\n"
-    "           file expects; exit status 1 when one does. In TESTS, a line \"> question\"\n"
-    "           is typed; the lines after it say what must answer it: \"topic KEYWORD\",\n"
-    "           \"topic line N\", \"reply START\", \"no-match\" or \"end\". An empty line\n"
-    "           ends a conversation; \";\" starts a comment.\n"
-    "  graph    print the conversation flow as Graphviz DOT\n"
-    "           --svg   render it with dot (Graphviz) to SVG\n"
-    "  keys     show the bytes each key sends and the key codes the program reads\n"
-    "           from them, until Ctrl-D (reads no file)\n"
-    "  lsp      serve the Language Server Protocol on standard input and output, for\n"
-    "           editors: check's findings as you type, hover, outline (reads no file)\n"
-    "\n"
-    "options:\n"
-    "  --time HH:MM  the clock at start-up (default: now); it decides the load-time\n"
-    "                tokens *TIMEOFDAY* and *timeofday*, and trace's *TIME*\n"
-    "  --help        show this text\n"
-    "  --version     print the version\n";
-
 constexpr char kVersionLine[] = "mirdlek-kb " MIRDLEK_VERSION "\n";
+constexpr const char* kDefaultFile = "mirdlek.dat";
 
+// What the command line asked for, once every option is read.
 struct Arguments {
   std::string command;
-  std::string file = "mirdlek.dat";
-  std::string tests;  // test: the file of conversations
+  std::vector<std::string> operands;  // the words after the command, in order
   bool why = false;
   bool why_all = false;
   bool screen = false;
   bool log = false;
   bool svg = false;
+  bool verbose = false;
   std::optional<mirdlek::ClockTime> time;
+};
+
+// A subcommand: how --help lists it, which operands it takes and what runs
+// it. --help, the argument parser and the dispatcher read this one table,
+// so a command cannot be listed but not run, or run but not listed.
+struct Command {
+  std::string_view name;
+  std::string_view operands;  // as the usage line shows them after the name
+  std::string_view help;      // what --help says of it, one line or more
+  size_t fewest_operands;
+  size_t most_operands;
+  int (*run)(const Arguments&);
+};
+
+// An option: its name, the value it takes (empty: none), the commands it is
+// for (empty: every command that reads a knowledge base), what --help says,
+// and what it sets. Returns what is wrong with the value, or empty.
+struct Option {
+  std::string_view name;
+  std::string_view value;
+  std::vector<std::string_view> commands;
+  std::string_view help;
+  std::string (*set)(Arguments&, const std::string& value);
 };
 
 std::optional<mirdlek::ClockTime> parse_time(const std::string& text) {
@@ -97,46 +86,6 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// Empty on success, otherwise what was wrong.
-std::string parse_arguments(const std::vector<std::string>& args, Arguments& parsed) {
-  bool have_file = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--why") {
-      parsed.why = true;
-    } else if (arg == "--why-all") {
-      parsed.why_all = true;
-    } else if (arg == "--screen") {
-      parsed.screen = true;
-    } else if (arg == "--log") {
-      parsed.log = true;
-    } else if (arg == "--svg") {
-      parsed.svg = true;
-    } else if (arg == "--time") {
-      if (i + 1 == args.size()) return "--time needs HH:MM";
-      parsed.time = parse_time(args[++i]);
-      if (!parsed.time) return "--time needs HH:MM, not " + args[i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else if (parsed.command.empty()) {
-      parsed.command = arg;
-    } else if (parsed.command == "test" && parsed.tests.empty()) {
-      parsed.tests = arg;
-    } else if (!have_file) {
-      parsed.file = arg;
-      have_file = true;
-    } else {
-      return "more than one file given";
-    }
-  }
-  if (parsed.command.empty()) return "no command given";
-  if (parsed.command == "test" && parsed.tests.empty()) return "test needs a file of conversations";
-  if ((parsed.why || parsed.why_all || parsed.screen || parsed.log) && parsed.command != "trace")
-    return "--why, --why-all, --screen and --log are for trace";
-  if (parsed.svg && parsed.command != "graph") return "--svg is for graph";
-  return "";
-}
-
 mirdlek::LocalTime start_time(const Arguments& args) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -150,28 +99,76 @@ mirdlek::LocalTime start_time(const Arguments& args) {
   return start;
 }
 
-int run_check(const Arguments& args, const LoadedKb& loaded) {
-  mirdlek::CheckReport report = mirdlek::check_report(loaded);
+// The knowledge-base file of a command whose last operand, when given, is
+// the file.
+std::string kb_file(const Arguments& args, size_t operands_before_it) {
+  return args.operands.size() > operands_before_it ? args.operands[operands_before_it]
+                                                   : kDefaultFile;
+}
+
+// Loads the file for a command, or says why it cannot and gives nothing.
+std::optional<LoadedKb> load_for(const std::string& file, const mirdlek::LocalTime& start) {
+  std::string error;
+  std::optional<LoadedKb> loaded = mirdlek::load_kb_file(file, start.time.hour, error);
+  if (!loaded) std::cerr << "mirdlek-kb: " << error << "\n";
+  return loaded;
+}
+
+int run_check(const Arguments& args) {
+  std::string file = kb_file(args, 0);
+  std::optional<LoadedKb> loaded = load_for(file, start_time(args));
+  if (!loaded) return 2;
+  mirdlek::CheckReport report = mirdlek::check_report(*loaded);
+  if (args.verbose)
+    for (const mirdlek::SampleOutcome& sample : report.samples)
+      std::cout << mirdlek::format_sample(file, *loaded, sample) << "\n";
   for (const mirdlek::Diagnostic& finding : report.findings)
-    std::cout << mirdlek::format_diagnostic(args.file, finding) << "\n";
-  std::cout << mirdlek::format_summary(args.file, report) << "\n";
+    std::cout << mirdlek::format_diagnostic(file, finding) << "\n";
+  std::cout << mirdlek::format_summary(file, report) << "\n";
   return mirdlek::has_faults(report) ? 1 : 0;
 }
 
-int run_tests(const Arguments& args, const LoadedKb& loaded, const mirdlek::LocalTime& start) {
+int run_tests(const Arguments& args) {
+  const std::string& tests_file = args.operands[0];
+  mirdlek::LocalTime start = start_time(args);
+  std::optional<LoadedKb> loaded = load_for(kb_file(args, 1), start);
+  if (!loaded) return 2;
   std::string error;
-  std::optional<std::string> text = mirdlek::read_text_file(args.tests, error);
+  std::optional<std::string> text = mirdlek::read_text_file(tests_file, error);
   if (!text) {
     std::cerr << "mirdlek-kb: " << error << "\n";
     return 2;
   }
   mirdlek::ConversationTests tests = mirdlek::parse_conversation_tests(*text);
   for (const std::string& problem : tests.errors)
-    std::cerr << "mirdlek-kb: " << mirdlek::escape_text(args.tests) << ":" << problem << "\n";
+    std::cerr << "mirdlek-kb: " << mirdlek::escape_text(tests_file) << ":" << problem << "\n";
   if (!tests.errors.empty()) return 2;
-  mirdlek::TestRun run = mirdlek::run_conversation_tests(loaded, tests, args.tests, start);
+  mirdlek::TestRun run = mirdlek::run_conversation_tests(*loaded, tests, tests_file, start);
   std::cout << run.report;
   return run.passed == run.conversations ? 0 : 1;
+}
+
+int run_explain(const Arguments& args) {
+  std::optional<LoadedKb> loaded = load_for(kb_file(args, 0), start_time(args));
+  if (!loaded) return 2;
+  mirdlek::explain_kb(*loaded, std::cout);
+  return 0;
+}
+
+int run_trace(const Arguments& args) {
+  mirdlek::LocalTime start = start_time(args);
+  std::optional<LoadedKb> loaded = load_for(kb_file(args, 0), start);
+  if (!loaded) return 2;
+  // Typed at a terminal, trace would otherwise sit silent, seemingly hung.
+  if (isatty(STDIN_FILENO)) std::cerr << "mirdlek-kb: type the questions, one a line; Ctrl-D ends\n";
+  mirdlek::TraceOptions options;
+  options.why = args.why;
+  options.why_all = args.why_all;
+  options.screen = args.screen;
+  options.log_entries = args.log;
+  options.start = start;
+  mirdlek::run_trace(*loaded, std::cin, std::cout, options);
+  return 0;
 }
 
 int render_svg(const std::string& dot) {
@@ -187,86 +184,242 @@ int render_svg(const std::string& dot) {
   return 0;
 }
 
-int too_large_to_render(const Arguments& args, const mirdlek::DotGraph& graph) {
+int too_large_to_render(const std::string& file, const mirdlek::DotGraph& graph) {
   std::cerr << "mirdlek-kb: the graph has " << graph.edges
             << " edges, more than dot can lay out in "
             << "reasonable time (" << mirdlek::kLargestRenderedGraph << " at most).\n"
-            << "Write it as DOT with   mirdlek-kb graph " << mirdlek::escape_text(args.file)
+            << "Write it as DOT with   mirdlek-kb graph " << mirdlek::escape_text(file)
             << " > flow.dot   and render a part of it.\n";
   return 2;
 }
 
-int run_command(const Arguments& args) {
-  mirdlek::LocalTime start = start_time(args);
-  std::string error;
-  std::optional<LoadedKb> loaded = mirdlek::load_kb_file(args.file, start.time.hour, error);
-  if (!loaded) {
-    std::cerr << "mirdlek-kb: " << error << "\n";
-    return 2;
-  }
-  if (args.command == "check") return run_check(args, *loaded);
-  if (args.command == "test") return run_tests(args, *loaded, start);
-  if (args.command == "explain") {
-    mirdlek::explain_kb(*loaded, std::cout);
-    return 0;
-  }
-  if (args.command == "trace") {
-    // Typed at a terminal, trace would otherwise sit silent, seemingly hung.
-    if (isatty(STDIN_FILENO))
-      std::cerr << "mirdlek-kb: type the questions, one a line; Ctrl-D ends\n";
-    mirdlek::TraceOptions options;
-    options.why = args.why;
-    options.why_all = args.why_all;
-    options.screen = args.screen;
-    options.log_entries = args.log;
-    options.start = start;
-    mirdlek::run_trace(*loaded, std::cin, std::cout, options);
-    return 0;
-  }
+int run_graph(const Arguments& args) {
+  std::string file = kb_file(args, 0);
+  std::optional<LoadedKb> loaded = load_for(file, start_time(args));
+  if (!loaded) return 2;
   mirdlek::DotGraph graph = mirdlek::graph_flow(*loaded);
-  if (args.svg) {
-    if (graph.edges > mirdlek::kLargestRenderedGraph) return too_large_to_render(args, graph);
-    std::cout.flush();
-    return render_svg(graph.dot);
+  if (!args.svg) {
+    std::cout << graph.dot;
+    return 0;
   }
-  std::cout << graph.dot;
-  return 0;
+  if (graph.edges > mirdlek::kLargestRenderedGraph) return too_large_to_render(file, graph);
+  std::cout.flush();
+  return render_svg(graph.dot);
 }
 
-bool is_command(const std::string& name) {
-  return name == "check" || name == "test" || name == "explain" || name == "trace" ||
-         name == "graph" || name == "keys" || name == "lsp";
-}
-
-int run_keys() {
+int run_keys(const Arguments&) {
   if (mirdlek::run_key_debug()) return 0;
   std::cerr << "mirdlek-kb: keys needs a terminal on standard input\n";
   return 2;
 }
 
+int run_lsp(const Arguments& args) {
+  return mirdlek::run_lsp_server(STDIN_FILENO, STDOUT_FILENO, start_time(args).time.hour);
+}
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {"check", "[FILE]",
+       "report what the program will do differently from what was likely meant,\n"
+       "as FILE:LINE: error: ..., FILE:LINE: warning: ... and FILE:LINE: note: ...\n"
+       "lines, each with a hint, then a summary line; exit status 1 when an error\n"
+       "or a warning is found (notes alone pass).\n"
+       "Comment lines \";? question\" after a topic's context line or among its\n"
+       "attribute lines are sample questions, asked and expected to reach the topic.",
+       0, 1, run_check},
+      {"explain", "[FILE]", "show every line of the file with how the loader reads it", 0, 1,
+       run_explain},
+      {"trace", "[FILE]",
+       "answer the questions on standard input, one a line, as the program would", 0, 1,
+       run_trace},
+      {"test", "TESTS [FILE]",
+       "run the conversations written in TESTS through the program's own\n"
+       "engine and report the first turn of each that differs from what the\n"
+       "file expects; exit status 1 when one does. In TESTS, a line \"> question\"\n"
+       "is typed; the lines after it say what must answer it: \"topic KEYWORD\",\n"
+       "\"topic line N\", \"reply START\", \"no-match\" or \"end\". An empty line\n"
+       "ends a conversation; \";\" starts a comment.",
+       1, 2, run_tests},
+      {"graph", "[FILE]", "print the conversation flow as Graphviz DOT", 0, 1, run_graph},
+      {"keys", "",
+       "show the bytes each key sends and the key codes the program reads\n"
+       "from them, until Ctrl-D (reads no file)",
+       0, 0, run_keys},
+      {"lsp", "",
+       "serve the Language Server Protocol on standard input and output, for\n"
+       "editors: check's findings as you type, hover, outline (reads no file)",
+       0, 0, run_lsp},
+  };
+  return table;
+}
+
+std::string set_flag(bool Arguments::*flag, Arguments& args) {
+  args.*flag = true;
+  return "";
+}
+
+const std::vector<Option>& options() {
+  static const std::vector<Option> table = {
+      {"--why", "", {"trace"},
+       "also show the near misses: topics whose phrase is in the question\n"
+       "but whose context did not fit, and later topics that would take\n"
+       "it but for an earlier one",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::why, a); }},
+      {"--why-all", "", {"trace"}, "say why each earlier topic was passed over",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::why_all, a); }},
+      {"--screen", "", {"trace"}, "show each reply as it stands on the screen once typed",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::screen, a); }},
+      {"--log", "", {"trace"}, "print the entries the run would append to mirdlek.log instead",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::log, a); }},
+      {"--svg", "", {"graph"}, "render it with dot (Graphviz) to SVG",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::svg, a); }},
+      {"--verbose", "", {"check"},
+       "first list each sample question with the topic and the phrase\n"
+       "that took it",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::verbose, a); }},
+      {"--time", "HH:MM", {},
+       "the clock at start-up (default: now); it decides the load-time\n"
+       "tokens *TIMEOFDAY* and *timeofday*, and trace's *TIME*",
+       [](Arguments& a, const std::string& value) -> std::string {
+         a.time = parse_time(value);
+         return a.time ? "" : "--time needs HH:MM, not " + value;
+       }},
+  };
+  return table;
+}
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : commands())
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+const Option* find_option(std::string_view name) {
+  for (const Option& option : options())
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+bool is_for(const Option& option, std::string_view command) {
+  if (option.commands.empty()) return command != "keys";
+  return std::find(option.commands.begin(), option.commands.end(), command) !=
+         option.commands.end();
+}
+
+// Writes `text` with each of its lines indented to `column`, the first one
+// after `lead`, which is padded out to the column.
+void write_indented(std::ostream& out, std::string lead, std::string_view text, size_t column) {
+  if (lead.size() + 1 > column) {
+    out << lead << "\n";
+    lead.clear();
+  }
+  lead.resize(column, ' ');
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    out << lead << text.substr(start, end - start) << "\n";
+    lead.assign(column, ' ');
+    start = end + 1;
+  }
+}
+
+std::string option_lead(const Option& option) {
+  std::string lead(option.name);
+  if (!option.value.empty()) (lead += ' ') += option.value;
+  return lead;
+}
+
+std::string usage_text() {
+  std::ostringstream out;
+  out << "usage: mirdlek-kb COMMAND [OPTIONS] [FILE]\n\n"
+         "Tools for authors of a mirdlek knowledge base. FILE defaults to mirdlek.dat.\n\n"
+         "commands:\n";
+  for (const Command& command : commands()) {
+    std::string lead = "  " + std::string(command.name);
+    if (!command.operands.empty() && command.operands != "[FILE]")
+      (lead += ' ') += command.operands;
+    write_indented(out, lead, command.help, 11);
+    for (const Option& option : options())
+      if (!option.commands.empty() && is_for(option, command.name))
+        write_indented(out, "           " + option_lead(option), option.help, 22);
+  }
+  out << "\noptions:\n";
+  for (const Option& option : options())
+    if (option.commands.empty()) write_indented(out, "  " + option_lead(option), option.help, 16);
+  write_indented(out, "  --help", "show this text", 16);
+  write_indented(out, "  --version", "print the version", 16);
+  return out.str();
+}
+
+std::string options_of(std::string_view command) {
+  std::string names;
+  for (const Option& option : options()) {
+    if (!is_for(option, command)) continue;
+    if (!names.empty()) names += ", ";
+    names += option.name;
+  }
+  return names;
+}
+
+// Empty on success, otherwise what was wrong.
+std::string parse_arguments(const std::vector<std::string>& words, Arguments& parsed) {
+  std::vector<const Option*> given;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.size() > 1 && word[0] == '-') {
+      const Option* option = find_option(word);
+      if (!option) return "unknown option " + word;
+      std::string value;
+      if (!option->value.empty()) {
+        if (i + 1 == words.size()) return word + " needs " + std::string(option->value);
+        value = words[++i];
+      }
+      std::string problem = option->set(parsed, value);
+      if (!problem.empty()) return problem;
+      given.push_back(option);
+    } else if (parsed.command.empty()) {
+      parsed.command = word;
+    } else {
+      parsed.operands.push_back(word);
+    }
+  }
+  if (parsed.command.empty()) return "no command given";
+  const Command* command = find_command(parsed.command);
+  if (!command) return "unknown command " + parsed.command;
+  for (const Option* option : given)
+    if (!is_for(*option, command->name)) {
+      std::string allowed = options_of(command->name);
+      return std::string(option->name) + " is not for " + parsed.command +
+             (allowed.empty() ? "" : " (it takes " + allowed + ")");
+    }
+  if (parsed.operands.size() < command->fewest_operands)
+    return parsed.command + " needs " + std::string(command->operands);
+  if (parsed.operands.size() > command->most_operands)
+    return command->most_operands == 0 ? parsed.command + " reads no file"
+                                       : "more than one file given";
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+  std::vector<std::string> words(argv + 1, argv + argc);
+  for (const std::string& word : words) {
+    if (word == "--help" || word == "-h") {
+      std::cout << usage_text();
       return 0;
     }
-    if (arg == "--version") {
+    if (word == "--version") {
       std::cout << kVersionLine;
       return 0;
     }
   }
   Arguments parsed;
-  std::string problem = parse_arguments(args, parsed);
+  std::string problem = parse_arguments(words, parsed);
   if (!problem.empty()) return usage_error(problem);
-  if (!is_command(parsed.command)) return usage_error("unknown command " + parsed.command);
-  if (parsed.command == "keys") return run_keys();
-  if (parsed.command == "lsp")
-    return mirdlek::run_lsp_server(STDIN_FILENO, STDOUT_FILENO, start_time(parsed).time.hour);
   try {
-    return run_command(parsed);
+    return find_command(parsed.command)->run(parsed);
   } catch (const std::bad_alloc&) {
     std::cerr << "mirdlek-kb: out of memory\n";
     return 2;

@@ -58,9 +58,8 @@ class Screen {
   // A position outside the window is ignored.
   void goto_xy(int x, int y);
 
-  // The active window and the colours drawing uses.
+  // The active window and the background that scrolling fills with.
   const Rect& window() const { return window_; }
-  uint8_t text_colour() const { return fg_; }
   uint8_t background_colour() const { return bg_; }
   // Screen coordinates, 1-based; a position off the screen reads as a blank
   // cell, so no reader can reach past the screen.

@@ -2,14 +2,11 @@
 
 #include <string_view>
 
+#include "console/ascii.h"
+
 namespace mirdlek {
 
 namespace {
-
-// Letters and digits are the ASCII ones only; codes 128 to 255 are neither.
-bool is_word_character(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 // Marks that join the parts of a word: and/or, e-mail, don't.
 bool is_joiner(unsigned char c) {
@@ -19,7 +16,7 @@ bool is_joiner(unsigned char c) {
 // What ends a stretch of dropped characters: a joiner other than the
 // apostrophe cannot start a word, so it is dropped with the stretch.
 bool is_run_ender(unsigned char c) {
-  return is_word_character(c) || c == '\'';
+  return is_letter_or_digit(static_cast<char>(c)) || c == '\'';
 }
 
 }  // namespace
@@ -34,7 +31,7 @@ void normalise_question(std::string& text) {
     auto c = static_cast<unsigned char>(input[i]);
     if (c == '`') c = '\'';
     ++i;
-    if (is_word_character(c) || is_joiner(c)) {
+    if (is_letter_or_digit(static_cast<char>(c)) || is_joiner(c)) {
       result += static_cast<char>(c);
       continue;
     }

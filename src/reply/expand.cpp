@@ -23,10 +23,11 @@ constexpr std::string_view kFormOfAddress = "my friend";
 
 // The texts of the conversation are terminated texts: a zero byte ends them.
 std::string_view as_text(std::string_view text) {
-  return text.substr(0, text.find('\0'));
+  return up_to_zero_byte(text);
 }
 
-bool is_word_character(char c) {
+// What *rest* and its kind take as part of a word: any byte above the blank.
+bool is_above_blank(char c) {
   return static_cast<unsigned char>(c) > 32;
 }
 
@@ -66,9 +67,9 @@ std::string next_word(const TemplateTexts& state) {
   if (!from) return {};
   std::string_view question = as_text(state.question_text);
   size_t start = *from;
-  while (start < question.size() && !is_word_character(question[start])) ++start;
+  while (start < question.size() && !is_above_blank(question[start])) ++start;
   size_t end = start;
-  while (end < question.size() && is_word_character(question[end])) ++end;
+  while (end < question.size() && is_above_blank(question[end])) ++end;
   return std::string(question.substr(start, end - start));
 }
 
@@ -84,7 +85,7 @@ std::string keyword_with_capital_first(const TemplateTexts& state) {
 }
 
 std::string time_of_day(TemplateTexts& state, const ClockReading& read_clock) {
-  state.clock_time = read_clock();
+  state.clock_time = read_clock().time;
   char text[8];
   std::snprintf(text, sizeof text, "%02d:%02d", state.clock_time.hour % 100,
                 state.clock_time.minute % 100);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace mirdlek {
@@ -11,6 +12,21 @@ struct NormaliseCase {
   std::string input;
   std::string expected;
 };
+
+// Named by the line typed, with each byte that is no printable ASCII as \xNN,
+// so that the test list shows what each case tries.
+void PrintTo(const NormaliseCase& c, std::ostream* out) {
+  *out << '"';
+  for (unsigned char byte : c.input) {
+    if (byte >= 0x20 && byte < 0x7f) {
+      *out << byte;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+    }
+  }
+  *out << '"';
+}
 
 class NormaliseTest : public ::testing::TestWithParam<NormaliseCase> {};
 

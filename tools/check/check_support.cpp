@@ -18,7 +18,7 @@ void warning(Findings& out, int line, std::string message, std::string hint) {
 }
 
 bool has_small_letter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return std::any_of(text.begin(), text.end(), is_small_letter);
 }
 
 bool is_blank(char c) {
@@ -103,26 +103,20 @@ bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
 
 namespace {
 
-ClockTime nine_o_clock() {
-  ClockTime time;
-  time.hour = 9;
-  return time;
+LocalTime nine_o_clock() {
+  LocalTime now;
+  now.time.hour = 9;
+  return now;
 }
 
 }  // namespace
 
 Expansion expand_for_check(std::string_view template_text, std::string question, std::string phrase,
                            std::string_view previous_reply) {
-  TemplateTexts texts{std::move(question), std::move(phrase), nine_o_clock()};
+  TemplateTexts texts{std::move(question), std::move(phrase), nine_o_clock().time};
   return expand_template(template_text, texts, previous_reply, nine_o_clock);
 }
 
-std::string in_small_letters(std::string_view text) {
-  std::string small(text);
-  for (char& c : small)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return small;
-}
 
 std::string topic_at(const LoadedKb& loaded, int topic) {
   return "topic " + topic_name(loaded, topic) + " at line " +

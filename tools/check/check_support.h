@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ascii.h"
 #include "conversation/topic_matching.h"
 #include "kb/diagnostic.h"
 #include "kb/loaded_kb.h"
@@ -56,8 +57,6 @@ bool in_silent_topic(const LoadedKb& loaded, const KbLine& line);
 Expansion expand_for_check(std::string_view template_text, std::string question, std::string phrase,
                            std::string_view previous_reply);
 
-// The letters A to Z turned to a to z, for questions shown as typed.
-std::string in_small_letters(std::string_view text);
 // A topic for messages: topic "PRINTER" at line 8.
 std::string topic_at(const LoadedKb& loaded, int topic);
 // The line of the topic's keyword, or of the alias slot `phrase` names.

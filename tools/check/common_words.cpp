@@ -16,14 +16,15 @@ constexpr bool kSystemFiles = false;
 constexpr bool kSystemFiles = true;
 #endif
 constexpr const char* kScowlFolder = "/usr/share/dict/scowl/";
-// SCOWL's size 10: the words every speaker uses. Its larger sizes bring in
+// SCOWL's sizes, its rank for the words it adds. Size 10 is the words
+// every speaker uses; up to 50 those of a spelling dictionary. Past it come
 // words few questions hold (JAMB, RHINO, IMPALE), which are no evidence.
-constexpr int kScowlSize = 10;
+constexpr int kScowlSizes[] = {kCommonestRank, 20, 35, 40, 50};
 constexpr const char* kScowlLists[] = {"english-words.", "american-words."};
 
 bool is_plain_word(std::string_view word) {
   return !word.empty() &&
-         std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+         std::all_of(word.begin(), word.end(), is_small_letter);
 }
 
 // The whole file, or nothing when it cannot be read. (C's streams: the
@@ -41,6 +42,11 @@ std::string file_text(const std::string& path) {
 }  // namespace
 
 void CommonWords::add_list(std::string_view lines, int rank) {
+  append(lines, rank);
+  settle();
+}
+
+void CommonWords::append(std::string_view lines, int rank) {
   while (!lines.empty()) {
     size_t end = lines.find('\n');
     std::string_view word = lines.substr(0, end);
@@ -48,6 +54,9 @@ void CommonWords::add_list(std::string_view lines, int rank) {
     if (!word.empty() && word.back() == '\r') word.remove_suffix(1);
     if (is_plain_word(word)) words_.push_back({in_capitals(word), rank});
   }
+}
+
+void CommonWords::settle() {
   // Each word once, at the commonest of its ranks.
   std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
     return a.text != b.text ? a.text < b.text : a.rank < b.rank;
@@ -62,15 +71,27 @@ void CommonWords::add_list(std::string_view lines, int rank) {
     if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
     return a.text < b.text;
   });
+  by_text_.resize(words_.size());
+  for (size_t i = 0; i < by_text_.size(); ++i) by_text_[i] = i;
+  std::sort(by_text_.begin(), by_text_.end(),
+            [this](size_t a, size_t b) { return words_[a].text < words_[b].text; });
+}
+
+std::optional<int> CommonWords::rank_of(std::string_view word) const {
+  auto at = std::lower_bound(by_text_.begin(), by_text_.end(), word,
+                             [this](size_t i, std::string_view w) { return words_[i].text < w; });
+  if (at == by_text_.end() || words_[*at].text != word) return std::nullopt;
+  return words_[*at].rank;
 }
 
 const CommonWords& CommonWords::system() {
   static const CommonWords words = [] {
     CommonWords scowl;
     if (!kSystemFiles) return scowl;
-    for (const char* list : kScowlLists)
-      scowl.add_list(file_text(std::string(kScowlFolder) + list + std::to_string(kScowlSize)),
-                     kScowlSize);
+    for (int size : kScowlSizes)
+      for (const char* list : kScowlLists)
+        scowl.append(file_text(std::string(kScowlFolder) + list + std::to_string(size)), size);
+    scowl.settle();
     return scowl;
   }();
   return words;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "console/ascii.h"
 #include "check/check.h"
 #include "check/check_support.h"
 #include "kb/display.h"
@@ -174,10 +175,6 @@ std::string hover_text(const DocumentView& document, const KbLine& line) {
 }
 
 // --- completion -------------------------------------------------------------
-
-bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 json completion_item(const TokenHelp& help, TextRange typed) {
   std::string rest = std::string(help.token.substr(1));  // the asterisk is typed already

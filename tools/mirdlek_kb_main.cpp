@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -21,6 +22,8 @@
 #include "graph.h"
 #include "knowledge/tables.h"
 #include "kb/loaded_kb.h"
+#include "log_reader.h"
+#include "log_report.h"
 #include "lsp/lsp_server.h"
 #include "mirdlek_version.h"
 #include "terminal/key_debug.h"
@@ -42,6 +45,9 @@ struct Arguments {
   bool screen = false;
   bool log = false;
   bool svg = false;
+  std::optional<std::string> kb;  // log: the knowledge base to replay the logs on
+  bool samples = false;
+  bool json = false;
   std::optional<mirdlek::ClockTime> time;
 };
 
@@ -203,6 +209,38 @@ int run_graph(const Arguments& args) {
   return render_svg(graph.dot);
 }
 
+// The knowledge base is always read: which topic gave a logged reply is
+// known only by setting the reply beside the file's texts.
+int run_log(const Arguments& args) {
+  std::string file = args.kb.value_or(kDefaultFile);
+  std::string error;
+  std::optional<std::string> bytes = mirdlek::read_text_file(file, error);
+  if (!bytes) {
+    std::cerr << "mirdlek-kb: " << error << "\n"
+              << "mirdlek-kb: the log report replays the logs on a knowledge base; give it with "
+                 "--kb FILE\n";
+    return 2;
+  }
+  mirdlek::LogReport report(file, std::move(*bytes));
+  for (const std::string& name : args.operands) {
+    mirdlek::LogFile log_file;
+    if (!log_file.open(name, error)) {
+      std::cerr << "mirdlek-kb: " << error << "\n";
+      return 2;
+    }
+    std::istream log(&log_file);
+    try {
+      report.read_log(log, name);
+    } catch (const mirdlek::LogFormatError& failure) {
+      std::cerr << "mirdlek-kb: " << mirdlek::escape_text(name) << ":" << failure.line() << ": "
+                << failure.what() << "\n";
+      return 2;
+    }
+  }
+  std::cout << (args.json ? report.json() : args.samples ? report.samples() : report.text());
+  return 0;
+}
+
 int run_keys(const Arguments&) {
   if (mirdlek::run_key_debug()) return 0;
   std::cerr << "mirdlek-kb: keys needs a terminal on standard input\n";
@@ -236,6 +274,16 @@ const std::vector<Command>& commands() {
        "\"topic line N\", \"reply START\", \"no-match\" or \"end\". An empty line\n"
        "ends a conversation; \";\" starts a comment.",
        1, 2, run_tests},
+      {"log", "LOG...",
+       "report what the conversations in the logs (mirdlek.log files, from the\n"
+       "program or the browser edition's \"Save log\") asked: the questions no\n"
+       "topic answered, most asked first, with the topics that come nearest; the\n"
+       "topics that ran out of responses; the runs that ran out of no-match\n"
+       "replies; how often each topic answered. Each run is replayed on the\n"
+       "knowledge base (--kb, default mirdlek.dat), which also lists the questions\n"
+       "it answers differently now. Writes nothing; exit status 2 for a file\n"
+       "that is not a mirdlek log.",
+       1, std::numeric_limits<size_t>::max(), run_log},
       {"graph", "[FILE]", "print the conversation flow as Graphviz DOT", 0, 1, run_graph},
       {"keys", "",
        "show the bytes each key sends and the key codes the program reads\n"
@@ -267,6 +315,17 @@ const std::vector<Option>& options() {
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::screen, a); }},
       {"--log", "", {"trace"}, "print the entries the run would append to mirdlek.log instead",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::log, a); }},
+      {"--kb", "FILE", {"log"}, "the knowledge base to replay the logs on (default: mirdlek.dat)",
+       [](Arguments& a, const std::string& value) -> std::string {
+         a.kb = value;
+         return "";
+       }},
+      {"--samples", "", {"log"},
+       "print only the questions no topic answered, as \";? \" sample-question\n"
+       "lines to paste under a topic",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::samples, a); }},
+      {"--json", "", {"log"}, "print the report as JSON, for scripts",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::json, a); }},
       {"--svg", "", {"graph"}, "render it with dot (Graphviz) to SVG",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::svg, a); }},
       {"--time", "HH:MM", {},

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The log report on logs the real program writes: two runs of the workshop
+# consultant appended to one mirdlek.log (no-match replies, a topic that
+# runs out of responses, a run that ends by running out of no-match
+# replies). The log must be the fixture byte for byte, and `mirdlek-kb log`
+# on it must print the fixture's report.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/fixtures/conversation.sh"
+: "${MIRDLEK_KB:=$(dirname "$MIRDLEK")/mirdlek-kb}"
+LOGS=$SOURCE_DIR/tests/tools/fixtures/log
+
+e2e_setup log_report
+cp "$LOGS/workshop.dat" mirdlek.dat
+
+E2E_FAKETIME='@2024-03-07 09:05:00 x20'
+e2e_start
+conv_converse "Welcome to the workshop. Ask me about your bicycle." \
+  "my breke squeaks" "I do not follow you." \
+  "the brakes" "Are the brake pads worn?" \
+  "yes" "Then fit new pads." \
+  "brake" "Is the cable stretched?" \
+  "brake again" "I have no further information on that subject available" \
+  "gears slip" "Could you ask that another way?" \
+  bye
+e2e_cleanup
+
+E2E_FAKETIME='@2024-03-07 14:30:00 x20'
+rm -f status
+e2e_start
+conv_converse "Welcome to the workshop. Ask me about your bicycle." \
+  "where is the tube" "I do not follow you." \
+  "yes please" "Could you ask that another way?" \
+  "my breke squeaks" "That is beyond me, I am afraid." \
+  "hello?"
+e2e_cleanup
+
+e2e_expect_file_equals mirdlek.log "$LOGS/two_runs.log"
+cp mirdlek.log two_runs.log
+cp mirdlek.dat workshop.dat
+"$MIRDLEK_KB" log --kb workshop.dat two_runs.log >report 2>&1 || e2e_fail "mirdlek-kb log failed: $(cat report)"
+e2e_expect_file_equals report "$LOGS/two_runs.expected"
+e2e_pass

@@ -253,11 +253,19 @@ LogEntry LogReader::read_header() {
     entry.time.hour = static_cast<uint8_t>(hour);
     entry.time.minute = static_cast<uint8_t>(minute);
   }
+  bool whole_date_time = rows.size() > 2 && rows[2].ended;
+  if (whole_date_time && (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
+                          minute > 59 || hour < 0 || minute < 0))
+    fail(rows[1].number, "a run's header with no such date or time: " + shown(rows[1].text) +
+                             ", " + shown(rows[2].text));
   // The rows must be those the program writes for the date and time they give.
   std::vector<std::string> expected = log.rows_of(ConversationLog::header_entry(entry.date, entry.time));
   for (size_t i = 0; i < rows.size(); ++i) {
     bool whole = rows[i].ended || i + 1 < rows.size();
-    bool fits = whole ? rows[i].text == expected[i] : expected[i].starts_with(rows[i].text);
+    // A row cut short holds the start of its row, its digits perhaps cut.
+    std::string label = expected[i].substr(0, expected[i].find_first_of("0123456789"));
+    bool fits = whole ? rows[i].text == expected[i]
+                      : expected[i].starts_with(rows[i].text) || rows[i].text.starts_with(label);
     if (!fits)
       fail(rows[i].number, "a run's header, but this row reads " + shown(rows[i].text) +
                                " where mirdlek writes " + shown(expected[i]));

@@ -242,7 +242,13 @@ class RunReplay : public ConversationObserver {
   bool same_reply(const LogEntry& logged) const {
     if (!turn_.replied) return false;
     std::string entry = ConversationLog::reply_entry(agent_name_, turn_.reply_text);
-    if (logged.cut) return std::string_view(entry).starts_with(logged.bytes);
+    // A cut entry is a start of the entry, a line end perhaps put after it
+    // so that the next run's header begins a line of its own.
+    if (logged.cut) {
+      std::string_view start = logged.bytes;
+      if (start.ends_with("\r\n")) start.remove_suffix(2);
+      return std::string_view(entry).starts_with(start);
+    }
     return entry == logged.bytes || TemplateShape(turn_.template_text).fits(logged.text);
   }
 

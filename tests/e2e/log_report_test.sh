@@ -39,4 +39,31 @@ cp mirdlek.log two_runs.log
 cp mirdlek.dat workshop.dat
 "$MIRDLEK_KB" log --kb workshop.dat two_runs.log >report 2>&1 || e2e_fail "mirdlek-kb log failed: $(cat report)"
 e2e_expect_file_equals report "$LOGS/two_runs.expected"
+
+# Without --kb the knowledge base is mirdlek.dat; the report writes nothing.
+ls -A >files.before
+"$MIRDLEK_KB" log two_runs.log >report.default 2>&1 || e2e_fail "log without --kb: $(cat report.default)"
+ls -A >files.after
+grep -vx 'report.default\|files.after' files.after | diff files.before - >/dev/null ||
+  e2e_fail "the report left files: $(diff files.before files.after)"
+[[ $(head -n 1 report.default) == "10 questions in 2 runs of 1 log, replayed on mirdlek.dat" ]] ||
+  e2e_fail "log without --kb: $(head -n 1 report.default)"
+
+# A file that is not a mirdlek log: one error with its line, exit status 2,
+# nothing on standard output.
+for damaged in foreign bare_line_feeds broken_header stray_line control_byte; do
+  cp "$LOGS/$damaged.log" .
+  status=0
+  "$MIRDLEK_KB" log --kb workshop.dat "$damaged.log" >out 2>err || status=$?
+  ((status == 2)) || e2e_fail "$damaged.log: exit status $status"
+  [[ ! -s out ]] || e2e_fail "$damaged.log: printed $(cat out)"
+  e2e_expect_file_equals err "$LOGS/$damaged.expected"
+done
+
+# No knowledge base to replay on: said so, exit status 2.
+mkdir empty && cd empty
+status=0
+"$MIRDLEK_KB" log ../two_runs.log >out 2>err || status=$?
+((status == 2)) && grep -q -- '--kb FILE' err || e2e_fail "no knowledge base: $status $(cat err)"
+cd ..
 e2e_pass

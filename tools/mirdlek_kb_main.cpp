@@ -142,6 +142,7 @@ int run_tests(const Arguments& args) {
     return 2;
   }
   mirdlek::ConversationTests tests = mirdlek::parse_conversation_tests(*text);
+  mirdlek::resolve_expectations(*loaded, tests);
   for (const std::string& problem : tests.errors)
     std::cerr << "mirdlek-kb: " << mirdlek::escape_text(tests_file) << ":" << problem << "\n";
   if (!tests.errors.empty()) return 2;

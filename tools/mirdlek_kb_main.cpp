@@ -27,6 +27,7 @@
 #include "lsp/lsp_server.h"
 #include "mirdlek_version.h"
 #include "terminal/key_debug.h"
+#include "test_recording.h"
 #include "trace.h"
 
 namespace {
@@ -48,6 +49,8 @@ struct Arguments {
   std::optional<std::string> kb;  // log: the knowledge base to replay the logs on
   bool samples = false;
   bool json = false;
+  bool record = false;  // test: write tests for the questions instead
+  bool update = false;  // test: rewrite the expectations that differ
   std::optional<mirdlek::ClockTime> time;
 };
 
@@ -130,21 +133,77 @@ int run_check(const Arguments& args) {
   return mirdlek::has_faults(report) ? 1 : 0;
 }
 
+std::optional<std::string> read_for(const std::string& file) {
+  std::string error;
+  std::optional<std::string> text = mirdlek::read_text_file(file, error);
+  if (!text) std::cerr << "mirdlek-kb: " << error << "\n";
+  return text;
+}
+
+void report_problems(const std::string& file, const std::vector<std::string>& problems) {
+  for (const std::string& problem : problems)
+    std::cerr << "mirdlek-kb: " << mirdlek::escape_text(file) << ":" << problem << "\n";
+}
+
+// --record: the questions of a question file, or of a log's runs, as a
+// test file that expects what the knowledge base answers now.
+int record_tests(const Arguments& args, const LoadedKb& loaded, const mirdlek::LocalTime& start) {
+  const std::string& source = args.operands[0];
+  std::optional<std::string> text = read_for(source);
+  if (!text) return 2;
+  mirdlek::QuestionConversations conversations;
+  if (mirdlek::begins_as_log(*text)) {
+    std::istringstream log(*text);
+    try {
+      conversations = mirdlek::read_logged_questions(log);
+    } catch (const mirdlek::LogFormatError& failure) {
+      report_problems(source, {std::to_string(failure.line()) + ": " + failure.what()});
+      return 2;
+    }
+  } else {
+    std::vector<std::string> problems;
+    conversations = mirdlek::read_question_file(*text, problems);
+    report_problems(source, problems);
+    if (!problems.empty()) return 2;
+  }
+  std::cout << mirdlek::record_tests(loaded, conversations, start, source);
+  return 0;
+}
+
+// --update: the differences, then the expectations of the conversations
+// that differ written anew, in place.
+int update_tests(const std::string& tests_file, const std::string& text,
+                 mirdlek::ConversationTests& tests, const LoadedKb& loaded,
+                 const mirdlek::LocalTime& start) {
+  mirdlek::resolve_expectations(loaded, tests);
+  report_problems(tests_file, tests.errors);
+  mirdlek::TestRun run = mirdlek::run_conversation_tests(loaded, tests, tests_file, start);
+  std::cout << run.report;
+  mirdlek::TestUpdate update = mirdlek::update_tests(loaded, text, tests, start);
+  std::string error;
+  if (update.updated > 0 && !mirdlek::replace_file(tests_file, update.text, error)) {
+    std::cerr << "mirdlek-kb: " << error << "\n";
+    return 2;
+  }
+  std::cout << mirdlek::escape_text(tests_file) << ": " << update.updated
+            << (update.updated == 1 ? " conversation" : " conversations") << " updated\n";
+  return 0;
+}
+
 int run_tests(const Arguments& args) {
   const std::string& tests_file = args.operands[0];
   mirdlek::LocalTime start = start_time(args);
   std::optional<LoadedKb> loaded = load_for(kb_file(args, 1), start);
   if (!loaded) return 2;
-  std::string error;
-  std::optional<std::string> text = mirdlek::read_text_file(tests_file, error);
-  if (!text) {
-    std::cerr << "mirdlek-kb: " << error << "\n";
-    return 2;
-  }
+  if (args.record) return record_tests(args, *loaded, start);
+  std::optional<std::string> text = read_for(tests_file);
+  if (!text) return 2;
   mirdlek::ConversationTests tests = mirdlek::parse_conversation_tests(*text);
+  report_problems(tests_file, tests.errors);
+  if (!tests.errors.empty()) return 2;
+  if (args.update) return update_tests(tests_file, *text, tests, *loaded, start);
   mirdlek::resolve_expectations(*loaded, tests);
-  for (const std::string& problem : tests.errors)
-    std::cerr << "mirdlek-kb: " << mirdlek::escape_text(tests_file) << ":" << problem << "\n";
+  report_problems(tests_file, tests.errors);
   if (!tests.errors.empty()) return 2;
   mirdlek::TestRun run = mirdlek::run_conversation_tests(*loaded, tests, tests_file, start);
   std::cout << run.report;
@@ -271,9 +330,11 @@ const std::vector<Command>& commands() {
        "run the conversations written in TESTS through the program's own\n"
        "engine and report the first turn of each that differs from what the\n"
        "file expects; exit status 1 when one does. In TESTS, a line \"> question\"\n"
-       "is typed; the lines after it say what must answer it: \"topic KEYWORD\",\n"
-       "\"topic line N\", \"reply START\", \"no-match\" or \"end\". An empty line\n"
-       "ends a conversation; \";\" starts a comment.",
+       "is typed; the lines after it say what must answer it: topic KEYWORD,\n"
+       "topic KEYWORD after \"CONTEXT START\", topic line N, reply START,\n"
+       "no-match or end. An empty line ends a conversation; \";\" starts a\n"
+       "comment. Mistakes in TESTS (a topic it names that no topic or several\n"
+       "are, a line past the file, a question without expectation): exit status 2.",
        1, 2, run_tests},
       {"log", "LOG...",
        "report what the conversations in the logs (mirdlek.log files, from the\n"
@@ -327,6 +388,15 @@ const std::vector<Option>& options() {
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::samples, a); }},
       {"--json", "", {"log"}, "print the report as JSON, for scripts",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::json, a); }},
+      {"--record", "", {"test"},
+       "TESTS is a file of questions instead (one a line, an empty line\n"
+       "between conversations) or a log (each run one conversation): print\n"
+       "a test file that expects what the knowledge base answers now",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::record, a); }},
+      {"--update", "", {"test"},
+       "show the differences, then rewrite in TESTS the expectations of the\n"
+       "conversations that differ, leaving every other line as it is",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::update, a); }},
       {"--svg", "", {"graph"}, "render it with dot (Graphviz) to SVG",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::svg, a); }},
       {"--time", "HH:MM", {},

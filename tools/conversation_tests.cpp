@@ -30,6 +30,7 @@ class TurnRecorder : public ConversationObserver {
   void on_line(std::string_view line) override {
     TurnRecord turn;
     turn.line = line;
+    turn.previous_template = last_template_;
     turns.push_back(std::move(turn));
   }
   void on_farewell_word() override {
@@ -48,6 +49,7 @@ class TurnRecorder : public ConversationObserver {
     if (!turns.empty()) turns.back().nomatch = slot;
   }
   void on_reply(std::string_view template_text, std::string_view reply_text) override {
+    last_template_ = template_text;
     if (turns.empty() || turns.back().replied) return;  // the greeting
     turns.back().reply = reply_text;
     turns.back().reply_template = template_text;
@@ -56,6 +58,9 @@ class TurnRecorder : public ConversationObserver {
   void on_end(ConversationEnd) override {
     if (!turns.empty()) turns.back().ended = true;
   }
+
+ private:
+  std::string last_template_;  // of the latest reply
 };
 
 }  // namespace

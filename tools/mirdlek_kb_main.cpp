@@ -17,6 +17,7 @@
 
 #include "check/check.h"
 #include "conversation_tests.h"
+#include "coverage.h"
 #include "kb/display.h"
 #include "explain.h"
 #include "graph.h"
@@ -51,6 +52,7 @@ struct Arguments {
   bool json = false;
   bool record = false;  // test: write tests for the questions instead
   bool update = false;  // test: rewrite the expectations that differ
+  bool coverage = false;  // check, test: what the samples and tests reach
   std::optional<mirdlek::ClockTime> time;
 };
 
@@ -130,6 +132,11 @@ int run_check(const Arguments& args) {
   for (const mirdlek::Diagnostic& finding : report.findings)
     std::cout << mirdlek::format_diagnostic(file, finding) << "\n";
   std::cout << mirdlek::format_summary(file, report) << "\n";
+  if (args.coverage) {
+    mirdlek::Coverage coverage(*loaded);
+    coverage.add_sample_questions();
+    std::cout << "\n" << coverage.report(file, "the sample questions");
+  }
   return mirdlek::has_faults(report) ? 1 : 0;
 }
 
@@ -207,6 +214,14 @@ int run_tests(const Arguments& args) {
   if (!tests.errors.empty()) return 2;
   mirdlek::TestRun run = mirdlek::run_conversation_tests(*loaded, tests, tests_file, start);
   std::cout << run.report;
+  if (args.coverage) {
+    mirdlek::Coverage coverage(*loaded);
+    coverage.add_sample_questions();
+    coverage.add_tests(tests, start);
+    std::cout << "\n"
+              << coverage.report(kb_file(args, 1), "the sample questions and the conversations in " +
+                                                       mirdlek::escape_text(tests_file));
+  }
   return run.passed == run.conversations ? 0 : 1;
 }
 
@@ -397,6 +412,11 @@ const std::vector<Option>& options() {
        "show the differences, then rewrite in TESTS the expectations of the\n"
        "conversations that differ, leaving every other line as it is",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::update, a); }},
+      {"--coverage", "", {"check", "test"},
+       "then list which topics, responses, aliases, context links and no-match\n"
+       "replies the sample questions (and the tests) reach, and FILE:LINE: each\n"
+       "that none of them reaches",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::coverage, a); }},
       {"--svg", "", {"graph"}, "render it with dot (Graphviz) to SVG",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::svg, a); }},
       {"--time", "HH:MM", {},

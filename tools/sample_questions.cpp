@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "check/check_contexts.h"
 #include "check/check_support.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -107,6 +108,7 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
   SampleQuestionRun run;
   std::vector<Diagnostic>& findings = run.findings;
   const PhraseIndex index(loaded.kb);
+  const std::vector<std::string_view> templates = reply_templates(loaded.kb);
   SamplePrompt prompt;
   for (const SampleQuestion& sample : find_sample_questions(loaded)) {
     // A topic cut short by the end of the file is not loaded; check reports it.
@@ -127,8 +129,18 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     std::string last_template = context ? *context : std::string();
     std::optional<TopicChoice> chosen =
         choose_topic(loaded.kb, index, last_template, question.search_text, question.question_text);
+    if (chosen && chosen->topic == sample.topic && !begins_a_reply(context, templates)) {
+      findings.push_back(
+          {sample.line, Severity::Error,
+           "sample question " + quoted(*line) + " reaches " + topic_at(loaded, sample.topic) +
+               " only right after a reply its context " + quoted(*context) +
+               " fits, and no reply of the knowledge base begins so: the topic never answers it",
+           "give the context the start of a reply", loaded.topics[sample.topic].context_line});
+      continue;
+    }
     if (chosen && chosen->topic == sample.topic) {
       ++run.passed;
+      run.taken.emplace_back(sample, *chosen);
       continue;
     }
     std::optional<PassReason> reason =

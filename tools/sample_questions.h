@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kb/diagnostic.h"
+#include "conversation/topic_matching.h"
 #include "kb/loaded_kb.h"
 
 namespace mirdlek {
@@ -27,10 +29,14 @@ struct SampleQuestionRun {
   int asked = 0;
   int passed = 0;
   std::vector<Diagnostic> findings;
+  // Each sample that its topic takes, with the choice: the phrase that took it.
+  std::vector<std::pair<SampleQuestion, TopicChoice>> taken;
 };
 SampleQuestionRun run_sample_questions(const LoadedKb& loaded);
 // Asks every sample as a fresh question right after a reply that satisfies
-// its topic's context, and reports each one that its topic does not take.
+// its topic's context, and reports each one that its topic does not take,
+// and each one of a topic that can never answer: its context begins no
+// reply the knowledge base gives.
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded);
 
 }  // namespace mirdlek

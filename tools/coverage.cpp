@@ -186,13 +186,16 @@ std::vector<Coverage::Part> Coverage::unreached() const {
   return parts;
 }
 
-std::string Coverage::topic_hint(int topic) const {
+std::string Coverage::topic_hint(int topic, std::string_view by, bool later_responses) const {
   const KnowledgeBase& kb = loaded_.kb;
-  if (!topics_.contains(topic)) return "no sample or test reaches this topic";
+  std::string none = "no " + std::string(by) + " reaches ";
+  if (!topics_.contains(topic)) return none + "this topic";
   std::vector<int> responses;
   for (int slot = 0; slot < kResponseCapacity; ++slot)
-    if (kb.topics[topic].responses[slot] && !responses_.contains({topic, slot}))
+    if (kb.topics[topic].responses[slot] && !responses_.contains({topic, slot}) &&
+        (later_responses || responses.empty()))
       responses.push_back(entry_number(slot));
+  if (!later_responses) responses.clear();
   std::vector<int> aliases;
   for (int alias = 0; alias < kAliasCapacity; ++alias)
     if (kb.topics[topic].aliases[alias] && !phrases_.contains({topic, alias}))
@@ -208,7 +211,7 @@ std::string Coverage::topic_hint(int topic) const {
   size_t links = links_of(topic).size();
   if (links) parts.push_back(plural(static_cast<int>(links), "context link", "context links"));
   if (parts.empty()) return "";
-  std::string hint = "no sample or test reaches ";
+  std::string hint = none;
   for (size_t i = 0; i < parts.size(); ++i)
     hint += (i == 0 ? "" : i + 1 == parts.size() ? " or " : ", ") + parts[i];
   return hint;

@@ -48,8 +48,11 @@ class Coverage {
   // What none of them reaches, in file order.
   std::vector<Part> unreached() const;
   // For the topic's keyword line: what of it nothing reaches, in a few
-  // words; empty when all of it is reached.
-  std::string topic_hint(int topic) const;
+  // words; empty when all of it is reached. `by` names what was asked;
+  // without tests, later responses are left out: a sample alone never
+  // reaches them.
+  std::string topic_hint(int topic, std::string_view by = "sample or test",
+                         bool later_responses = true) const;
 
   // The report: the counts, then a FILE:LINE: line for each part not reached.
   std::string report(std::string_view file_name, std::string_view by) const;

@@ -73,6 +73,13 @@ struct TemplateShape {
   }
 };
 
+std::vector<std::string> words_in(std::string_view text) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(text)};
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
 // The fixed reply as a person reads it, without the line end it types.
 std::string nothing_left_text() {
   std::string_view text = kNothingLeftReply;
@@ -94,8 +101,19 @@ struct LogReport::KbAtHour {
   std::unordered_map<std::string, LogAnswer> plain;  // texts without reply tokens
   std::vector<std::pair<TemplateShape, LogAnswer>> shaped;
 
+  // How many topics hold each word in their phrases, in capitals: a word
+  // that many topics share points at none of them.
+  std::unordered_map<std::string, int> word_topics;
+
   explicit KbAtHour(LoadedKb kb) : loaded(std::move(kb)) {
     const KnowledgeBase& base = loaded.kb;
+    for (int topic = 0; topic < base.topic_count; ++topic) {
+      std::set<std::string> words;
+      for (int phrase = kKeywordPhrase; phrase < kAliasCapacity; ++phrase)
+        if (const Slot& slot = phrase_slot(base.topics[topic], phrase); slot)
+          for (std::string& word : words_in(in_capitals(*slot))) words.insert(std::move(word));
+      for (const std::string& word : words) ++word_topics[word];
+    }
     add(kNothingLeftReply, {LogAnswer::Kind::NothingLeft, -1, -1});
     add(kThankYouReply, {LogAnswer::Kind::RanOut, -1, -1});
     for (int slot = 0; slot < std::min<int>(base.nomatch_count, kNoMatchCapacity); ++slot)
@@ -414,10 +432,7 @@ std::string times(int count) {
 }
 
 std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(text)};
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
+  return words_in(text);
 }
 
 std::string trimmed(std::string_view text) {
@@ -449,12 +464,15 @@ std::vector<std::string> windows_of(const std::vector<std::string>& words, size_
 // word of three letters makes another word.
 constexpr size_t kShortestNearPhrase = 4;
 constexpr size_t kShortestSharedWord = 3;
+// A word in the phrases of more topics than this is too common to point at one.
+constexpr int kMostTopicsOfSharedWord = 2;
 constexpr size_t kNearTopicsShown = 3;
 
 // How near one phrase of a topic comes to a question no topic answered.
 std::optional<NearTopic> phrase_nearness(const KnowledgeBase& kb, int topic, int phrase,
                                          std::string_view search_text,
-                                         const std::vector<std::string>& question_words) {
+                                         const std::vector<std::string>& question_words,
+                                         const std::unordered_map<std::string, int>& word_topics) {
   const Slot& slot = phrase_slot(kb.topics[topic], phrase);
   if (!slot || trimmed(*slot).empty()) return std::nullopt;
   std::string name = mirdlek::quoted(*slot);
@@ -476,7 +494,8 @@ std::optional<NearTopic> phrase_nearness(const KnowledgeBase& kb, int topic, int
   std::string shared;
   int count = 0;
   for (const std::string& word : phrase_words)
-    if (word.size() >= kShortestSharedWord &&
+    if (word.size() >= kShortestSharedWord && word_topics.contains(word) &&
+        word_topics.at(word) <= kMostTopicsOfSharedWord &&
         std::find(question_words.begin(), question_words.end(), word) != question_words.end()) {
       shared += (count++ ? ", " : "") + word;
     }
@@ -509,14 +528,16 @@ std::optional<NearTopic> phrase_in_question(const KnowledgeBase& kb, int topic,
 
 std::vector<NearTopic> LogReport::nearest_topics(const UnansweredQuestion& question) const {
   auto it = kbs_.find(question.hour);
-  const KnowledgeBase& kb = it == kbs_.end() ? base().kb : it->second->loaded.kb;
+  const KbAtHour& at_hour = it == kbs_.end() ? *kbs_.begin()->second : *it->second;
+  const KnowledgeBase& kb = at_hour.loaded.kb;
   std::string search_text = understand_line(question.question).search_text;
   std::vector<std::string> words = words_of(search_text);
   std::vector<NearTopic> near;
   for (int topic = 0; topic < kb.topic_count; ++topic) {
     std::optional<NearTopic> best = phrase_in_question(kb, topic, search_text);
     for (int phrase = kKeywordPhrase; phrase < kAliasCapacity; ++phrase) {
-      std::optional<NearTopic> found = phrase_nearness(kb, topic, phrase, search_text, words);
+      std::optional<NearTopic> found =
+          phrase_nearness(kb, topic, phrase, search_text, words, at_hour.word_topics);
       if (found && (!best || found->rank < best->rank)) best = found;
     }
     if (best) near.push_back(*best);

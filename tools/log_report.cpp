@@ -25,6 +25,7 @@
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "kb/numbering.h"
+#include "knowledge/load_tokens.h"
 #include "knowledge/tokens.h"
 #include "log_reader.h"
 
@@ -80,6 +81,37 @@ std::vector<std::string> words_in(std::string_view text) {
   return words;
 }
 
+std::string trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string without_blanks(std::string_view text) {
+  std::string kept;
+  for (char c : text)
+    if (c != ' ') kept += c;
+  return kept;
+}
+
+// A phrase in the forms its nearness to a question is weighed in.
+struct PhraseForms {
+  int phrase = kKeywordPhrase;
+  std::string stored;              // as the topic holds it
+  std::string capitals;            // its letters a to z in capitals
+  std::string bare;                // in capitals, without blanks
+  std::string core;                // in capitals, without blanks at its ends
+  std::vector<std::string> words;  // of the core
+
+  PhraseForms(int number, std::string_view text)
+      : phrase(number), stored(text), capitals(in_capitals(text)) {
+    bare = without_blanks(capitals);
+    core = trimmed(capitals);
+    words = words_in(core);
+  }
+};
+
 // The fixed reply as a person reads it, without the line end it types.
 std::string nothing_left_text() {
   std::string_view text = kNothingLeftReply;
@@ -104,14 +136,21 @@ struct LogReport::KbAtHour {
   // How many topics hold each word in their phrases, in capitals: a word
   // that many topics share points at none of them.
   std::unordered_map<std::string, int> word_topics;
+  // By topic, the forms of its phrases that nearness is weighed in.
+  std::vector<std::vector<PhraseForms>> phrases;
 
   explicit KbAtHour(LoadedKb kb) : loaded(std::move(kb)) {
     const KnowledgeBase& base = loaded.kb;
+    phrases.resize(static_cast<size_t>(base.topic_count));
     for (int topic = 0; topic < base.topic_count; ++topic) {
       std::set<std::string> words;
-      for (int phrase = kKeywordPhrase; phrase < kAliasCapacity; ++phrase)
-        if (const Slot& slot = phrase_slot(base.topics[topic], phrase); slot)
-          for (std::string& word : words_in(in_capitals(*slot))) words.insert(std::move(word));
+      for (int phrase = kKeywordPhrase; phrase < kAliasCapacity; ++phrase) {
+        const Slot& slot = phrase_slot(base.topics[topic], phrase);
+        if (!slot || trimmed(*slot).empty()) continue;
+        PhraseForms forms(phrase, *slot);
+        words.insert(forms.words.begin(), forms.words.end());
+        phrases[static_cast<size_t>(topic)].push_back(std::move(forms));
+      }
       for (const std::string& word : words) ++word_topics[word];
     }
     add(kNothingLeftReply, {LogAnswer::Kind::NothingLeft, -1, -1});
@@ -331,9 +370,11 @@ LogReport::LogReport(std::string kb_file, std::string kb_bytes)
 }
 
 LogReport::~LogReport() = default;
+LogReport::LogReport(LogReport&&) noexcept = default;
+LogReport& LogReport::operator=(LogReport&&) noexcept = default;
 
 const LogReport::KbAtHour& LogReport::kb_at(int hour) {
-  std::unique_ptr<KbAtHour>& kb = kbs_[hour];
+  std::unique_ptr<KbAtHour>& kb = kbs_[std::string(time_of_day_word(hour, true))];
   if (!kb) kb = std::make_unique<KbAtHour>(load_kb_bytes(kb_bytes_, hour));
   return *kb;
 }
@@ -435,19 +476,6 @@ std::vector<std::string> words_of(std::string_view text) {
   return words_in(text);
 }
 
-std::string trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string without_blanks(std::string_view text) {
-  std::string kept;
-  for (char c : text)
-    if (c != ' ') kept += c;
-  return kept;
-}
 
 // The stretches of `count` words of the question, joined by one blank.
 std::vector<std::string> windows_of(const std::vector<std::string>& words, size_t count) {
@@ -468,40 +496,60 @@ constexpr size_t kShortestSharedWord = 3;
 constexpr int kMostTopicsOfSharedWord = 2;
 constexpr size_t kNearTopicsShown = 3;
 
+// A question no topic answered, in the forms phrases are set beside.
+struct QuestionForms {
+  std::string search_text;  // normalised, in capitals, as the matcher sees it
+  std::string bare;         // without blanks
+  std::vector<std::string> words;
+  std::vector<std::vector<std::string>> windows;  // by word count, its stretches of words
+
+  explicit QuestionForms(std::string_view question)
+      : search_text(understand_line(question).search_text) {
+    bare = without_blanks(search_text);
+    words = words_of(search_text);
+    windows.resize(kAliasCapacity + 2);
+  }
+  const std::vector<std::string>& windows_of_count(size_t count) {
+    if (count >= windows.size()) windows.resize(count + 1);
+    if (windows[count].empty()) windows[count] = windows_of(words, count);
+    return windows[count];
+  }
+};
+
 // How near one phrase of a topic comes to a question no topic answered.
-std::optional<NearTopic> phrase_nearness(const KnowledgeBase& kb, int topic, int phrase,
-                                         std::string_view search_text,
-                                         const std::vector<std::string>& question_words,
+std::optional<NearTopic> phrase_nearness(int topic, const PhraseForms& phrase,
+                                         QuestionForms& question,
                                          const std::unordered_map<std::string, int>& word_topics) {
-  const Slot& slot = phrase_slot(kb.topics[topic], phrase);
-  if (!slot || trimmed(*slot).empty()) return std::nullopt;
-  std::string name = mirdlek::quoted(*slot);
-  std::string capitals = in_capitals(*slot);
-  std::string bare = without_blanks(capitals);
-  if (bare.size() >= kShortestSharedWord &&
-      without_blanks(search_text).find(bare) != std::string::npos)
-    return NearTopic{topic, 1, "phrase " + name + " would match but for its blanks"};
-  if (capitals != *slot && search_text.find(capitals) != std::string_view::npos)
-    return NearTopic{topic, 1, "phrase " + name + " would match in capitals"};
-  std::string core = trimmed(capitals);
-  std::vector<std::string> phrase_words = words_of(core);
-  if (core.size() >= kShortestNearPhrase) {
-    for (const std::string& window : windows_of(question_words, phrase_words.size()))
+  auto name = [&phrase] { return mirdlek::quoted(phrase.stored); };
+  if (phrase.bare.size() >= kShortestSharedWord &&
+      question.bare.find(phrase.bare) != std::string::npos)
+    return NearTopic{topic, 1, "phrase " + name() + " would match but for its blanks"};
+  if (phrase.capitals != phrase.stored &&
+      question.search_text.find(phrase.capitals) != std::string::npos)
+    return NearTopic{topic, 1, "phrase " + name() + " would match in capitals"};
+  const std::string& core = phrase.core;
+  if (core.size() >= kShortestNearPhrase && !phrase.words.empty()) {
+    for (const std::string& window : question.windows_of_count(phrase.words.size()))
+      // One slip in four letters or more leaves the first or the last letter.
       if (window.size() + 1 >= core.size() && window.size() <= core.size() + 1 &&
+          (window.front() == core.front() || window.back() == core.back()) &&
           edit_distance(window, core) == 1)
-        return NearTopic{topic, 2, "phrase " + name + " is one edit away from " + mirdlek::quoted(window)};
+        return NearTopic{topic, 2,
+                         "phrase " + name() + " is one edit away from " + mirdlek::quoted(window)};
   }
   std::string shared;
   int count = 0;
-  for (const std::string& word : phrase_words)
-    if (word.size() >= kShortestSharedWord && word_topics.contains(word) &&
-        word_topics.at(word) <= kMostTopicsOfSharedWord &&
-        std::find(question_words.begin(), question_words.end(), word) != question_words.end()) {
-      shared += (count++ ? ", " : "") + word;
-    }
+  for (const std::string& word : phrase.words) {
+    if (word.size() < kShortestSharedWord) continue;
+    auto topics = word_topics.find(word);
+    if (topics == word_topics.end() || topics->second > kMostTopicsOfSharedWord) continue;
+    if (std::find(question.words.begin(), question.words.end(), word) == question.words.end())
+      continue;
+    shared += (count++ ? ", " : "") + word;
+  }
   if (count == 0) return std::nullopt;
   return NearTopic{topic, 3,
-                   "phrase " + name + " shares " + (count == 1 ? "the word " : "the words ") +
+                   "phrase " + name() + " shares " + (count == 1 ? "the word " : "the words ") +
                        shared};
 }
 
@@ -527,17 +575,16 @@ std::optional<NearTopic> phrase_in_question(const KnowledgeBase& kb, int topic,
 }  // namespace
 
 std::vector<NearTopic> LogReport::nearest_topics(const UnansweredQuestion& question) const {
-  auto it = kbs_.find(question.hour);
+  auto it = kbs_.find(time_of_day_word(question.hour, true));
   const KbAtHour& at_hour = it == kbs_.end() ? *kbs_.begin()->second : *it->second;
   const KnowledgeBase& kb = at_hour.loaded.kb;
-  std::string search_text = understand_line(question.question).search_text;
-  std::vector<std::string> words = words_of(search_text);
+  QuestionForms forms(question.question);
   std::vector<NearTopic> near;
   for (int topic = 0; topic < kb.topic_count; ++topic) {
-    std::optional<NearTopic> best = phrase_in_question(kb, topic, search_text);
-    for (int phrase = kKeywordPhrase; phrase < kAliasCapacity; ++phrase) {
-      std::optional<NearTopic> found =
-          phrase_nearness(kb, topic, phrase, search_text, words, at_hour.word_topics);
+    std::optional<NearTopic> best = phrase_in_question(kb, topic, forms.search_text);
+    for (const PhraseForms& phrase : at_hour.phrases[static_cast<size_t>(topic)]) {
+      if (best && best->rank <= 1) break;
+      std::optional<NearTopic> found = phrase_nearness(topic, phrase, forms, at_hour.word_topics);
       if (found && (!best || found->rank < best->rank)) best = found;
     }
     if (best) near.push_back(*best);

@@ -79,6 +79,8 @@ class LogReport {
   // each run so that its load-time tokens read as they did in that run.
   LogReport(std::string kb_file, std::string kb_bytes);
   ~LogReport();
+  LogReport(LogReport&&) noexcept;
+  LogReport& operator=(LogReport&&) noexcept;
 
   // Reads one log and adds it to the report. Throws LogFormatError.
   void read_log(std::istream& log, const std::string& name);
@@ -115,7 +117,9 @@ class LogReport {
 
   std::string kb_file_;
   std::string kb_bytes_;
-  std::map<int, std::unique_ptr<KbAtHour>> kbs_;  // by hour, loaded when a run needs it
+  // Loaded when a run needs it, by the word *TIMEOFDAY* becomes at its hour:
+  // the hour changes nothing else of what the loader makes of a file.
+  std::map<std::string, std::unique_ptr<KbAtHour>, std::less<>> kbs_;
   Totals totals_;
   std::map<std::string, UnansweredQuestion> unanswered_;  // by the question in capitals
   std::vector<int> chosen_;                               // by topic: how often it answered

@@ -13,30 +13,52 @@ namespace mirdlek {
 namespace {
 
 constexpr char kDelete = 0x7f;
+// In UTF-8, the C1 controls U+0080 to U+009F are the byte C2 followed by
+// one of 80 to 9F.
+constexpr unsigned char kC1Lead = 0xc2;
+constexpr unsigned char kC1First = 0x80, kC1Last = 0x9f;
 
 bool is_control_byte(char c) {
   auto byte = static_cast<unsigned char>(c);
   return byte < ' ' || byte == kDelete;
 }
 
+bool starts_utf8_c1_control(std::string_view text, size_t i) {
+  if (i + 1 >= text.size() || static_cast<unsigned char>(text[i]) != kC1Lead) return false;
+  auto next = static_cast<unsigned char>(text[i + 1]);
+  return next >= kC1First && next <= kC1Last;
+}
+
+// ^@ to ^_ for the codes 0 to 31, ^? for 127.
+void append_caret(std::string& out, unsigned char code) {
+  out += '^';
+  out += code == kDelete ? '?' : static_cast<char>(code + '@');
+}
+
 // The bytes of an entry as the log stores them. The log is a text file of
 // the console world: every line feed is stored as carriage return and line
-// feed, and carriage returns already in the text stay. Any other control
-// byte is written in caret notation, as cat -v shows it (ESC as ^[, DEL as
-// ^?), so that reading the log in a terminal never runs an escape sequence
-// from a knowledge base; every other byte, those from 128 up included, is
-// stored as it is.
+// feed, and carriage returns already in the text stay. So that reading the
+// log in a terminal never runs a control sequence from a knowledge base,
+// the rest is written as cat -v shows it: any other control byte in caret
+// notation (ESC as ^[, DEL as ^?), and the two bytes that a UTF-8 terminal
+// reads as a C1 control, C2 followed by 80 to 9F, as M-BM-^@ to M-BM-^_
+// (C2 9B, the one-byte CSI, as M-BM-^[). Every other byte, those from 128
+// up included, is stored as it is: they are the code page's letters.
 std::string stored_text(std::string_view text) {
   std::string stored;
   stored.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
       stored += "\r\n";
-    } else if (c == '\r' || !is_control_byte(c)) {
-      stored += c;
+    } else if (starts_utf8_c1_control(text, i)) {
+      auto control = static_cast<unsigned char>(text[++i]);
+      stored += "M-BM-";
+      append_caret(stored, static_cast<unsigned char>(control - kC1First));
+    } else if (byte == '\r' || !is_control_byte(text[i])) {
+      stored += text[i];
     } else {
-      stored += '^';
-      stored += c == kDelete ? '?' : static_cast<char>(c + '@');
+      append_caret(stored, byte);
     }
   }
   return stored;

@@ -39,8 +39,10 @@ class ConversationLog {
   // Closes the file; nothing is written until it is opened again.
   void close();
 
-  // The bytes an entry is stored as: every line feed becomes CR LF, and
-  // every other control byte but CR is written in caret notation (^[).
+  // The bytes an entry is stored as: every line feed becomes CR LF, every
+  // other control byte but CR is written in caret notation (^[), and a C1
+  // control in UTF-8 (C2 80 to C2 9F) as cat -v shows it (M-BM-^@ to
+  // M-BM-^_); every other byte stays as it is.
   static std::string header_entry(const Date& date, const ClockTime& time);
   static std::string question_entry(std::string_view question);
   static std::string reply_entry(std::string_view agent_name, std::string_view reply);

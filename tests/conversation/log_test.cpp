@@ -87,6 +87,39 @@ TEST(LogEntries, StoreControlBytesOtherThanLineEndsInCaretNotation) {
   for (const Case& c : cases) EXPECT_EQ(c.entry, c.expected);
 }
 
+// A UTF-8 terminal reads C2 followed by 80 to 9F as a C1 control (C2 9B is
+// CSI): such a pair is stored as cat -v shows it. Every single byte from 128
+// up stays, a lone C2 or 9B too: they are the code page's letters.
+TEST(LogEntries, StoreUtf8C1ControlsAsCatVShowsThem) {
+  struct Case {
+    const char* name;
+    std::string text, stored;
+  } cases[] = {
+      {"csi",
+       "\xc2\x9b"
+       "2J",
+       "M-BM-^[2J"},
+      {"first and last", "\xc2\x80 \xc2\x9f", "M-BM-^@ M-BM-^_"},
+      {"osc and st",
+       "\xc2\x9d"
+       "0;x\xc2\x9c",
+       "M-BM-^]0;xM-BM-^\\"},
+      {"lead twice", "\xc2\xc2\x9b", "\xc2M-BM-^["},
+      {"lead before a letter of the code page", "\xc2\xa0\xc2\xc3\xc2\x7f",
+       "\xc2\xa0\xc2\xc3\xc2^?"},
+      {"lead at the end", "box \xc2", "box \xc2"},
+      {"lone c1 bytes", "\x9b\x80\x9f\xc3\x9b\xe2\x80\x9b", "\x9b\x80\x9f\xc3\x9b\xe2\x80\x9b"},
+      {"lead before a line end", "\xc2\n\xc2\r", "\xc2\r\n\xc2\r"},
+      {"lead before a control byte", "\xc2\x1b[0m", "\xc2^[[0m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConversationLog::reply_entry("EXPERT", c.text), "EXPERT> " + c.stored + "\r\n\r\n")
+        << c.name;
+    EXPECT_EQ(ConversationLog::question_entry(c.text), "Question> " + c.stored + "\r\n\r\n")
+        << c.name;
+  }
+}
+
 TEST(LogFile, AppendsAfterEarlierRunsAndWritesEachEntryAsItIsMade) {
   ScratchDir dir;
   const std::string earlier = "an earlier run\r\n\r\n";

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"H1 7/9:5", "R7 ", "R9 Thankyou.\n\n", "H13 7/10:0"}},
         ReadCase{"caret_notation_stays", header() + reply("a\x1b[1mb"),
                  {"H1 7/9:5", "R7 a^[[1mb"}},
+        // A C1 control in UTF-8 is stored as cat -v shows it.
+        ReadCase{"c1_control_notation_stays", header() + reply("a\xc2\x9b" "1mb"),
+                 {"H1 7/9:5", "R7 aM-BM-^[1mb"}},
         ReadCase{"reply_cut_at_the_end", header() + reply("Hello.").substr(0, 11),
                  {"H1 7/9:5", "R7 Hel *"}},
         ReadCase{"reply_cut_after_its_line", header() + reply("Hello.").substr(0, 16),
@@ -148,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoggedText, IsTheStoredFormWithLineFeeds) {
   EXPECT_EQ(logged_text_of("a\x1b" "b\r\nc\n"), "a^[b\r\nc\n");
+  EXPECT_EQ(logged_text_of("\xc2\x9b" "2J"), "M-BM-^[2J");
 }
 
 }  // namespace

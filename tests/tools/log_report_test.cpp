@@ -89,5 +89,22 @@ TEST(LogReport, ReplyWithTheTimeIsTheSameReply) {
       << text;
 }
 
+// A reply whose knowledge-base text holds control bytes and a C1 control in
+// UTF-8 is logged in their notations, and still read as the reply it is.
+TEST(LogReport, ReplyInCaretNotationIsTheSameReply) {
+  std::string kb = test_support::kb_text({"1", "Hello.", "NOMATCH", "1", "No.", "", "INK", "1",
+                                          "Ink \x1b[1m\xc2\x9b" "2J *keyword*."});
+  std::string log = ConversationLog::header_entry(Date{2024, 3, 7}, ClockTime{9, 5, 0, 0}) +
+                    ConversationLog::reply_entry("EXPERT", "Hello.") +
+                    ConversationLog::question_entry("the ink ") +
+                    ConversationLog::reply_entry("EXPERT", "Ink \x1b[1m\xc2\x9b" "2J ink.");
+  LogReport report("ink.dat", kb);
+  std::istringstream in(log);
+  report.read_log(in, "ink.log");
+  std::string text = report.text();
+  EXPECT_NE(text.find("topic 1 \"INK\" (line 7): once"), std::string::npos) << text;
+  EXPECT_NE(text.find("none: it answers every logged question"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace mirdlek

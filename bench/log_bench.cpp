@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <string_view>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_support.h"
@@ -98,8 +98,10 @@ const std::string& log_file(int conversations) {
     mirdlek::LocalTime start = start_of(c);
     auto loaded = by_hour.find(start.time.hour);
     if (loaded == by_hour.end())
-      loaded = by_hour.emplace(start.time.hour,
-                               mirdlek::load_kb_bytes(realistic().text, start.time.hour)).first;
+      loaded =
+          by_hour
+              .emplace(start.time.hour, mirdlek::load_kb_bytes(realistic().text, start.time.hour))
+              .first;
     std::vector<std::string> asked;
     for (int q = 0; q < kQuestionsPerConversation; ++q)
       asked.push_back(questions[rng() % questions.size()]);
@@ -149,8 +151,8 @@ void BM_LogBaseline(benchmark::State& state) {
     size_t turns = 0;
     auto replay = [&] {
       if (run.empty()) return;
-      turns += mirdlek::converse_questions(loaded, run, mirdlek::MemoryBackend::default_start())
-                   .size();
+      turns +=
+          mirdlek::converse_questions(loaded, run, mirdlek::MemoryBackend::default_start()).size();
       run.clear();
     };
     while (std::fgets(line, sizeof line, file)) {
@@ -202,14 +204,15 @@ int main(int argc, char** argv) {
   auto results = bench::run_benchmarks(argc, argv);
   double report = results.seconds("BM_LogReport");
   double baseline = results.seconds("BM_LogBaseline");
-  bench::table_row("mirdlek-kb log, 10,000 conversations, 800 topics", bench::format_seconds(report),
+  bench::table_row("mirdlek-kb log, 10,000 conversations, 800 topics",
+                   bench::format_seconds(report),
                    "fgets + replay " + bench::format_seconds(baseline), report / baseline, "<= 2x",
                    report / baseline <= 2);
   double one = results.counter("BM_LogHeldMemory", "one");
   double four = results.counter("BM_LogHeldMemory", "four");
-  bench::table_row("mirdlek-kb log heap, 4x the conversations", bench::format_number(four / 1e6) + " MB",
-                   "1x " + bench::format_number(one / 1e6) + " MB", four / one, "<= 1.5x",
-                   four / one <= 1.5);
+  bench::table_row(
+      "mirdlek-kb log heap, 4x the conversations", bench::format_number(four / 1e6) + " MB",
+      "1x " + bench::format_number(one / 1e6) + " MB", four / one, "<= 1.5x", four / one <= 1.5);
   benchmark::Shutdown();
   return 0;
 }

@@ -71,10 +71,10 @@ struct TurnRecord {
   std::string question_text;  // as the engine understood it
   std::optional<TopicChoice> choice;
   bool farewell = false;
-  std::optional<int> response;  // the response slot given
-  std::optional<int> nomatch;   // the no-match slot given
-  std::string reply;            // the expanded reply to it, the first if more
-  std::string reply_template;   // the template it was expanded from
+  std::optional<int> response;    // the response slot given
+  std::optional<int> nomatch;     // the no-match slot given
+  std::string reply;              // the expanded reply to it, the first if more
+  std::string reply_template;     // the template it was expanded from
   std::string previous_template;  // of the reply before the question: the greeting's, at first
   bool replied = false;
   bool ended = false;  // the conversation ended at this turn

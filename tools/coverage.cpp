@@ -165,8 +165,8 @@ std::vector<Coverage::Part> Coverage::unreached() const {
     if (!topics_.contains(t)) parts.push_back({keyword_line, topic});
     for (int slot = 0; slot < kResponseCapacity; ++slot)
       if (kb.topics[t].responses[slot] && topics_.contains(t) && !responses_.contains({t, slot}))
-        parts.push_back({line_of(loaded_, LineRole::Response, t, slot),
-                         response_name(slot) + " of " + topic});
+        parts.push_back(
+            {line_of(loaded_, LineRole::Response, t, slot), response_name(slot) + " of " + topic});
     bool phrase_reached = std::any_of(phrases_.begin(), phrases_.end(),
                                       [t](const auto& phrase) { return phrase.first == t; });
     for (int alias = 0; alias < kAliasCapacity; ++alias)
@@ -222,8 +222,7 @@ std::string Coverage::report(std::string_view file_name, std::string_view by) co
   auto line = [](std::string_view what, const Count& count) {
     std::string text = "  " + std::string(what);
     text.resize(20, ' ');
-    return text + std::to_string(count.reached) + " of " + std::to_string(count.all) +
-           " reached\n";
+    return text + std::to_string(count.reached) + " of " + std::to_string(count.all) + " reached\n";
   };
   std::string text = "Coverage by " + std::string(by) + ":\n";
   text += line("topics", counts.topics);

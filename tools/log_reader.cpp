@@ -22,14 +22,14 @@ namespace {
 // The pieces of the format, taken from the entries ConversationLog makes,
 // so that reader and writer cannot drift apart.
 struct LogFormat {
-  std::string line_end;         // CR LF
-  std::string entry_end;        // what ends every entry: two line ends
-  std::string question_prefix;  // "Question> "
-  std::string reply_prefix;     // "EXPERT> "
+  std::string line_end;                  // CR LF
+  std::string entry_end;                 // what ends every entry: two line ends
+  std::string question_prefix;           // "Question> "
+  std::string reply_prefix;              // "EXPERT> "
   std::vector<std::string> header_rows;  // the header of a sample run, row by row
-  std::string stars;            // the row that opens and closes a header
-  std::string date_label;       // "DATE: "
-  std::string time_label;       // "TIME: "
+  std::string stars;                     // the row that opens and closes a header
+  std::string date_label;                // "DATE: "
+  std::string time_label;                // "TIME: "
 
   LogFormat() {
     std::string question = ConversationLog::question_entry("");
@@ -101,7 +101,8 @@ std::string logged_text_of(std::string_view text) {
   std::string stored = ConversationLog::reply_entry("", text);
   const LogFormat& log = format();
   size_t lead = stored.find(' ') + 1;  // the prompt "> " of an empty name
-  return text_of(std::string_view(stored).substr(lead, stored.size() - lead - log.entry_end.size()));
+  return text_of(
+      std::string_view(stored).substr(lead, stored.size() - lead - log.entry_end.size()));
 }
 
 LogFile::~LogFile() {
@@ -218,10 +219,9 @@ std::optional<LogEntry> LogReader::next() {
   const Line* line = peek();
   if (!line) return std::nullopt;
   if (!seen_header_)
-    fail(line->number,
-         "not a mirdlek log: it does not begin with a run's header (a row of " +
-             std::to_string(format().stars.size()) + " asterisks, then " + format().date_label +
-             "DD/MM/YYYY)");
+    fail(line->number, "not a mirdlek log: it does not begin with a run's header (a row of " +
+                           std::to_string(format().stars.size()) + " asterisks, then " +
+                           format().date_label + "DD/MM/YYYY)");
   if (line->text.starts_with(format().question_prefix)) return read_question();
   if (line->text.starts_with(format().reply_prefix)) return read_reply();
   fail(line->number, "not an entry: a question (" + quoted(format().question_prefix) +
@@ -244,22 +244,23 @@ LogEntry LogReader::read_header() {
     entry.bytes += log.line_end;
   }
   int day = 0, month = 0, year = 0, hour = 0, minute = 0;
-  if (rows.size() > 1 && std::sscanf(rows[1].text.c_str() + log.date_label.size(), "%d/%d/%d",
-                                     &day, &month, &year) == 3) {
+  if (rows.size() > 1 && std::sscanf(rows[1].text.c_str() + log.date_label.size(), "%d/%d/%d", &day,
+                                     &month, &year) == 3) {
     entry.date = Date{year, month, day};
   }
-  if (rows.size() > 2 && std::sscanf(rows[2].text.c_str() + log.time_label.size(), "%d:%d", &hour,
-                                     &minute) == 2) {
+  if (rows.size() > 2 &&
+      std::sscanf(rows[2].text.c_str() + log.time_label.size(), "%d:%d", &hour, &minute) == 2) {
     entry.time.hour = static_cast<uint8_t>(hour);
     entry.time.minute = static_cast<uint8_t>(minute);
   }
   bool whole_date_time = rows.size() > 2 && rows[2].ended;
   if (whole_date_time && (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
                           minute > 59 || hour < 0 || minute < 0))
-    fail(rows[1].number, "a run's header with no such date or time: " + shown(rows[1].text) +
-                             ", " + shown(rows[2].text));
+    fail(rows[1].number, "a run's header with no such date or time: " + shown(rows[1].text) + ", " +
+                             shown(rows[2].text));
   // The rows must be those the program writes for the date and time they give.
-  std::vector<std::string> expected = log.rows_of(ConversationLog::header_entry(entry.date, entry.time));
+  std::vector<std::string> expected =
+      log.rows_of(ConversationLog::header_entry(entry.date, entry.time));
   for (size_t i = 0; i < rows.size(); ++i) {
     bool whole = rows[i].ended || i + 1 < rows.size();
     // A row cut short holds the start of its row, its digits perhaps cut.

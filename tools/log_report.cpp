@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "check/edit_distance.h"
 #include "console/ascii.h"
@@ -339,7 +338,8 @@ class RunReplay : public ConversationObserver {
 
   void remember(std::string question) {
     last_questions_.push_back(std::move(question));
-    if (last_questions_.size() > LogReport::kLastQuestions) last_questions_.erase(last_questions_.begin());
+    if (last_questions_.size() > LogReport::kLastQuestions)
+      last_questions_.erase(last_questions_.begin());
   }
 
   void finish_run() {
@@ -351,10 +351,10 @@ class RunReplay : public ConversationObserver {
   const LogReport::KbAtHour& kb_;
   LogPlace header_place_;
   std::string agent_name_;
-  std::optional<LogEntry> asked_;  // the logged question the engine is answering
-  EngineTurn turn_;                // what the engine did with it
-  bool engine_answered_ = false;   // the engine took the question typed last
-  bool engine_ended_ = false;      // the engine's conversation is over
+  std::optional<LogEntry> asked_;     // the logged question the engine is answering
+  EngineTurn turn_;                   // what the engine did with it
+  bool engine_answered_ = false;      // the engine took the question typed last
+  bool engine_ended_ = false;         // the engine's conversation is over
   bool engine_ended_before_ = false;  // ...and it was over before the question now weighed
   bool ran_out_ = false;
   bool log_run_over_ = false;  // the log's run has ended: a header or the end of the file
@@ -416,7 +416,8 @@ void LogReport::count_turn(const std::string& question, const LogPlace& place,
     }
     if (group.places.size() < kPlacesShown) group.places.push_back(place);
   }
-  bool chose = logged.kind == LogAnswer::Kind::Response || logged.kind == LogAnswer::Kind::NothingLeft;
+  bool chose =
+      logged.kind == LogAnswer::Kind::Response || logged.kind == LogAnswer::Kind::NothingLeft;
   if (chose && logged.topic >= 0 && logged.topic < static_cast<int>(chosen_.size()))
     ++chosen_[static_cast<size_t>(logged.topic)];
   if (logged.kind == LogAnswer::Kind::NothingLeft) ++nothing_left_[logged.topic];
@@ -475,7 +476,6 @@ std::string times(int count) {
 std::vector<std::string> words_of(std::string_view text) {
   return words_in(text);
 }
-
 
 // The stretches of `count` words of the question, joined by one blank.
 std::vector<std::string> windows_of(const std::vector<std::string>& words, size_t count) {
@@ -548,9 +548,9 @@ std::optional<NearTopic> phrase_nearness(int topic, const PhraseForms& phrase,
     shared += (count++ ? ", " : "") + word;
   }
   if (count == 0) return std::nullopt;
-  return NearTopic{topic, 3,
-                   "phrase " + name() + " shares " + (count == 1 ? "the word " : "the words ") +
-                       shared};
+  return NearTopic{
+      topic, 3,
+      "phrase " + name() + " shares " + (count == 1 ? "the word " : "the words ") + shared};
 }
 
 // A topic whose phrase is in the question passed it over, now at least:
@@ -567,8 +567,10 @@ std::optional<NearTopic> phrase_in_question(const KnowledgeBase& kb, int topic,
     return NearTopic{topic, 0, "phrase " + name + " is in it, but the topic has no response"};
   if (context)
     return NearTopic{topic, 0,
-                     "phrase " + name + " is in it, but the topic answers only right after a "
-                     "reply its context " + mirdlek::quoted(*context) + " fits"};
+                     "phrase " + name +
+                         " is in it, but the topic answers only right after a "
+                         "reply its context " +
+                         mirdlek::quoted(*context) + " fits"};
   return NearTopic{topic, 0, "phrase " + name + " is in it: the topic takes it now"};
 }
 
@@ -633,8 +635,7 @@ std::string LogReport::text() const {
     out << "  " << mirdlek::quoted(question.question) << " asked " << times(question.count) << "\n";
     for (const LogPlace& place : question.places) out << "    at " << place_name(place) << "\n";
     if (question.count > static_cast<int>(question.places.size()))
-      out << "    and " << question.count - static_cast<int>(question.places.size())
-          << " more\n";
+      out << "    and " << question.count - static_cast<int>(question.places.size()) << " more\n";
     for (const NearTopic& near : nearest_topics(question))
       out << "    near " << topic_reference(loaded, near.topic) << ": " << near.why << "\n";
   }
@@ -643,7 +644,8 @@ std::string LogReport::text() const {
       << " (the topic needs more responses):\n";
   if (nothing_left_.empty()) out << "  none\n";
   for (const auto& [topic, count] : nothing_left_)
-    out << "  " << (topic >= 0 ? topic_reference(loaded, topic) : std::string("a topic not known now"))
+    out << "  "
+        << (topic >= 0 ? topic_reference(loaded, topic) : std::string("a topic not known now"))
         << ": " << times(count) << "\n";
 
   out << "\nRuns that ended because the no-match replies ran out:\n";
@@ -674,13 +676,14 @@ std::string LogReport::text() const {
   std::vector<const Difference*> listed;
   for (const auto& [key, difference] : differences_) listed.push_back(&difference);
   std::stable_sort(listed.begin(), listed.end(), [](const Difference* a, const Difference* b) {
-    return a->first.file != b->first.file ? a->first.file < b->first.file : a->first.line < b->first.line;
+    return a->first.file != b->first.file ? a->first.file < b->first.file
+                                          : a->first.line < b->first.line;
   });
   for (const Difference* difference : listed) {
     out << "  " << place_name(difference->first) << ": " << mirdlek::quoted(difference->question);
     if (difference->count > 1) out << ", asked " << times(difference->count);
-    out << "\n    the log: " << describe(difference->logged) << "\n    now:     "
-        << describe(difference->now) << "\n";
+    out << "\n    the log: " << describe(difference->logged)
+        << "\n    now:     " << describe(difference->now) << "\n";
   }
   return out.str();
 }
@@ -695,7 +698,9 @@ std::string LogReport::samples() const {
 namespace {
 
 nlohmann::json place_json(const LogPlace& place) {
-  return {{"file", place.file}, {"line", place.line}, {"run_date", run_date(place)},
+  return {{"file", place.file},
+          {"line", place.line},
+          {"run_date", run_date(place)},
           {"run_time", run_time(place)}};
 }
 
@@ -713,8 +718,11 @@ std::string LogReport::json() const {
     }
     return entry;
   };
-  json report = {{"knowledge_base", kb_file_}, {"logs", logs_}, {"runs", totals_.runs},
-                 {"questions", totals_.questions}, {"cut_entries", totals_.cut_entries}};
+  json report = {{"knowledge_base", kb_file_},
+                 {"logs", logs_},
+                 {"runs", totals_.runs},
+                 {"questions", totals_.questions},
+                 {"cut_entries", totals_.cut_entries}};
   json& unanswered = report["unanswered"] = json::array();
   for (const UnansweredQuestion& question : unanswered_by_count()) {
     json entry = {{"question", question.question}, {"count", question.count}};

@@ -34,8 +34,7 @@ size_t first_control(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
     if (is_control(byte)) return i;
-    if (byte == 0xc2 && i + 1 < text.size() &&
-        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
         static_cast<unsigned char>(text[i + 1]) <= 0x9f)
       return i;
   }
@@ -123,8 +122,8 @@ QuestionConversations read_question_file(std::string_view text, std::vector<std:
       continue;
     }
     if (first_control(line) != std::string::npos) {
-      errors.push_back(std::to_string(number) + ": a control byte in the question " +
-                       quoted(line) + "; a question is typed text");
+      errors.push_back(std::to_string(number) + ": a control byte in the question " + quoted(line) +
+                       "; a question is typed text");
       continue;
     }
     if (!open) conversations.emplace_back();
@@ -192,13 +191,14 @@ std::vector<std::string> conversation_lines(const LoadedKb& loaded,
 
 std::string record_tests(const LoadedKb& loaded, const QuestionConversations& conversations,
                          LocalTime start, std::string_view source_name) {
-  std::string text = "; what the knowledge base answers now, recorded from " +
-                     escape_text(source_name) + "\n";
+  std::string text =
+      "; what the knowledge base answers now, recorded from " + escape_text(source_name) + "\n";
   for (const auto& conversation : conversations) {
     std::vector<std::string> questions;
     for (const RecordedQuestion& question : conversation) questions.push_back(question.text);
     text += "\n";
-    for (const std::string& line : conversation_lines(loaded, questions, start)) text += line + "\n";
+    for (const std::string& line : conversation_lines(loaded, questions, start))
+      text += line + "\n";
   }
   return text;
 }
@@ -227,9 +227,8 @@ TestUpdate update_tests(const LoadedKb& loaded, std::string_view text,
     for (size_t i = 0; i < conversation.turns.size(); ++i) {
       const TestTurn& turn = conversation.turns[i];
       for (const TurnExpectation& expected : turn.expected) dropped.insert(expected.line);
-      replaced[turn.line] = i < turns.size()
-                                ? expectation_lines(loaded, turns[i])
-                                : std::vector<std::string>{};
+      replaced[turn.line] =
+          i < turns.size() ? expectation_lines(loaded, turns[i]) : std::vector<std::string>{};
       if (i >= turns.size())
         replaced[turn.line].insert(replaced[turn.line].begin(),
                                    "; not asked, the conversation has ended: > " + turn.question);

@@ -112,12 +112,31 @@ TEST(ConversationTests, LinesNotUnderstoodAreErrorsWithTheirLine) {
 // NO before them: the keyword alone names no one topic.
 LoadedKb two_chains() {
   return test_support::load_lines({
-      "1", "Hello.", "NOMATCH", "1", "Tell me more.",     // 1-5
-      "", "\"NO \"", "1", "A general no.",                // 6-9
-      "", "PRINTER", "1", "Is the printer switched on?",  // 10-13
-      "", "SCANNER", "1", "Is the scanner plugged in?",   // 14-17
-      "Is the printer switched on?", "\"YES \"", "1", "Good, it prints.",  // 18-21
-      "Is the scanner plugged in?", "\"YES \"", "1", "Good, it scans.",    // 22-25
+      "1",
+      "Hello.",
+      "NOMATCH",
+      "1",
+      "Tell me more.",  // 1-5
+      "",
+      "\"NO \"",
+      "1",
+      "A general no.",  // 6-9
+      "",
+      "PRINTER",
+      "1",
+      "Is the printer switched on?",  // 10-13
+      "",
+      "SCANNER",
+      "1",
+      "Is the scanner plugged in?",  // 14-17
+      "Is the printer switched on?",
+      "\"YES \"",
+      "1",
+      "Good, it prints.",  // 18-21
+      "Is the scanner plugged in?",
+      "\"YES \"",
+      "1",
+      "Good, it scans.",  // 22-25
   });
 }
 
@@ -127,7 +146,9 @@ struct NamingCase {
   std::string outcome;  // the error, or the summary line of the run
 };
 
-void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NamingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TopicNames : public ::testing::TestWithParam<NamingCase> {};
 
@@ -157,8 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "> printer\ntopic PRINTER\n> no\ntopic NO  after \"Is the printer\"\n",
                    "4: no topic has the keyword \"NO \" after a context that begins "
                    "\"Is the printer\""},
-        NamingCase{"a_keyword_of_two_topics",
-                   "> printer\ntopic PRINTER\n> yes\ntopic \"YES \"\n",
+        NamingCase{"a_keyword_of_two_topics", "> printer\ntopic PRINTER\n> yes\ntopic \"YES \"\n",
                    "4: several topics have the keyword \"YES \": topic 4 \"YES \" (line 19), "
                    "topic 5 \"YES \" (line 23); name one by its context (topic KEYWORD after "
                    "\"CONTEXT\") or by its line (topic line N)"},
@@ -168,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "2: line 99 is past the end of the knowledge base, which has 25 lines"},
         NamingCase{"a_line_of_no_topic", "> printer\ntopic line 12\n",
                    "2: line 12 is neither the keyword nor the context line of a topic"},
-        NamingCase{"the_context_line_names_its_topic", "> printer\nreply Is\n> yes\ntopic line 18\n",
+        NamingCase{"the_context_line_names_its_topic",
+                   "> printer\nreply Is\n> yes\ntopic line 18\n",
                    "t.txt: 1 conversation, 1 passed, 0 failed"}),
     [](const auto& info) { return info.param.name; });
 

@@ -20,7 +20,8 @@ LoadedKb desk() {
 }
 
 ConversationTests desk_tests(const LoadedKb& loaded) {
-  ConversationTests tests = parse_conversation_tests(read_file(fixture_path("coverage/desk.tests")));
+  ConversationTests tests =
+      parse_conversation_tests(read_file(fixture_path("coverage/desk.tests")));
   resolve_expectations(loaded, tests);
   EXPECT_TRUE(tests.errors.empty());
   return tests;

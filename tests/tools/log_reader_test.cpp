@@ -18,8 +18,12 @@ std::string header(int hour = 9, int minute = 5) {
   time.minute = static_cast<uint8_t>(minute);
   return ConversationLog::header_entry(Date{2024, 3, 7}, time);
 }
-std::string question(std::string_view text) { return ConversationLog::question_entry(text); }
-std::string reply(std::string_view text) { return ConversationLog::reply_entry("EXPERT", text); }
+std::string question(std::string_view text) {
+  return ConversationLog::question_entry(text);
+}
+std::string reply(std::string_view text) {
+  return ConversationLog::reply_entry("EXPERT", text);
+}
 
 // One entry as the reader gives it, in short: kind letter, line, text, and
 // a star when it is cut short.
@@ -48,7 +52,9 @@ struct ReadCase {
   std::vector<std::string> entries;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LogReaderReads : public ::testing::TestWithParam<ReadCase> {};
 
@@ -63,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"empty_file", "", {}},
         ReadCase{"one_run", kRun, {"H1 7/9:5", "R7 Hello.", "Q9 where is it ", "R11 Here."}},
-        ReadCase{"two_runs",
-                 kRun + header(14, 30) + reply("Hi."),
-                 {"H1 7/9:5", "R7 Hello.", "Q9 where is it ", "R11 Here.", "H13 7/14:30",
-                  "R19 Hi."}},
+        ReadCase{
+            "two_runs",
+            kRun + header(14, 30) + reply("Hi."),
+            {"H1 7/9:5", "R7 Hello.", "Q9 where is it ", "R11 Here.", "H13 7/14:30", "R19 Hi."}},
         // A reply of several lines, empty ones among them, even one that
         // reads like a question of its own in the middle of a line.
         ReadCase{"reply_of_lines",
@@ -80,16 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"farewell_four_line_ends",
                  header() + reply("") + reply("Thankyou.\n\n") + header(10, 0),
                  {"H1 7/9:5", "R7 ", "R9 Thankyou.\n\n", "H13 7/10:0"}},
-        ReadCase{"caret_notation_stays", header() + reply("a\x1b[1mb"),
-                 {"H1 7/9:5", "R7 a^[[1mb"}},
+        ReadCase{"caret_notation_stays", header() + reply("a\x1b[1mb"), {"H1 7/9:5", "R7 a^[[1mb"}},
         // A C1 control in UTF-8 is stored as cat -v shows it.
-        ReadCase{"c1_control_notation_stays", header() + reply("a\xc2\x9b" "1mb"),
+        ReadCase{"c1_control_notation_stays",
+                 header() + reply("a\xc2\x9b"
+                                  "1mb"),
                  {"H1 7/9:5", "R7 aM-BM-^[1mb"}},
-        ReadCase{"reply_cut_at_the_end", header() + reply("Hello.").substr(0, 11),
+        ReadCase{"reply_cut_at_the_end",
+                 header() + reply("Hello.").substr(0, 11),
                  {"H1 7/9:5", "R7 Hel *"}},
-        ReadCase{"reply_cut_after_its_line", header() + reply("Hello.").substr(0, 16),
+        ReadCase{"reply_cut_after_its_line",
+                 header() + reply("Hello.").substr(0, 16),
                  {"H1 7/9:5", "R7 Hello.\n *"}},
-        ReadCase{"question_cut_at_the_end", header() + question("where is").substr(0, 15),
+        ReadCase{"question_cut_at_the_end",
+                 header() + question("where is").substr(0, 15),
                  {"H1 7/9:5", "Q7 where *"}},
         ReadCase{"header_cut_at_the_end", header().substr(0, 50), {"H1 7/0:0 *"}},
         ReadCase{"header_glued_to_a_cut_entry",
@@ -110,7 +120,9 @@ struct ErrorCase {
   std::string message_start;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LogReaderRefuses : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -150,8 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(LoggedText, IsTheStoredFormWithLineFeeds) {
-  EXPECT_EQ(logged_text_of("a\x1b" "b\r\nc\n"), "a^[b\r\nc\n");
-  EXPECT_EQ(logged_text_of("\xc2\x9b" "2J"), "M-BM-^[2J");
+  EXPECT_EQ(logged_text_of("a\x1b"
+                           "b\r\nc\n"),
+            "a^[b\r\nc\n");
+  EXPECT_EQ(logged_text_of("\xc2\x9b"
+                           "2J"),
+            "M-BM-^[2J");
 }
 
 }  // namespace

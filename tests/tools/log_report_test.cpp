@@ -29,7 +29,9 @@ struct ReportCase {
   std::string expected;  // the file of the exact report
 };
 
-void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::string report_on(const ReportCase& c) {
   LogReport report(c.kb, read_file(fixture_path("log/" + c.kb)));
@@ -37,8 +39,9 @@ std::string report_on(const ReportCase& c) {
     std::istringstream log(read_file(fixture_path("log/" + name)));
     report.read_log(log, name);
   }
-  return c.form == Form::Json ? report.json() : c.form == Form::Samples ? report.samples()
-                                                                        : report.text();
+  return c.form == Form::Json      ? report.json()
+         : c.form == Form::Samples ? report.samples()
+                                   : report.text();
 }
 
 class LogReportFixture : public ::testing::TestWithParam<ReportCase> {};
@@ -51,30 +54,48 @@ INSTANTIATE_TEST_SUITE_P(
     Logs, LogReportFixture,
     ::testing::Values(
         ReportCase{"two_runs", "workshop.dat", {"two_runs.log"}, Form::Text, "two_runs.expected"},
-        ReportCase{"two_runs_as_samples", "workshop.dat", {"two_runs.log"}, Form::Samples,
+        ReportCase{"two_runs_as_samples",
+                   "workshop.dat",
+                   {"two_runs.log"},
+                   Form::Samples,
                    "two_runs.samples"},
-        ReportCase{"two_runs_as_json", "workshop.dat", {"two_runs.log"}, Form::Json,
-                   "two_runs.json"},
-        ReportCase{"cut_last_entry", "workshop.dat", {"cut_last_entry.log"}, Form::Text,
+        ReportCase{
+            "two_runs_as_json", "workshop.dat", {"two_runs.log"}, Form::Json, "two_runs.json"},
+        ReportCase{"cut_last_entry",
+                   "workshop.dat",
+                   {"cut_last_entry.log"},
+                   Form::Text,
                    "cut_last_entry.expected"},
-        ReportCase{"header_glued_to_a_cut_entry", "workshop.dat", {"glued_header.log"},
-                   Form::Text, "glued_header.expected"},
-        ReportCase{"header_on_its_own_line", "workshop.dat", {"header_own_line.log"}, Form::Text,
+        ReportCase{"header_glued_to_a_cut_entry",
+                   "workshop.dat",
+                   {"glued_header.log"},
+                   Form::Text,
+                   "glued_header.expected"},
+        ReportCase{"header_on_its_own_line",
+                   "workshop.dat",
+                   {"header_own_line.log"},
+                   Form::Text,
                    "header_own_line.expected"},
         // The log of the version before: aliases added, a no-match reply reworded.
-        ReportCase{"older_knowledge_base", "workshop_v2.dat", {"two_runs.log"}, Form::Text,
+        ReportCase{"older_knowledge_base",
+                   "workshop_v2.dat",
+                   {"two_runs.log"},
+                   Form::Text,
                    "older_kb.expected"},
-        ReportCase{"saved_from_the_page", "workshop.dat", {"browser.log"}, Form::Text,
-                   "browser.expected"},
-        ReportCase{"several_logs", "workshop.dat", {"two_runs.log", "browser.log"}, Form::Text,
+        ReportCase{
+            "saved_from_the_page", "workshop.dat", {"browser.log"}, Form::Text, "browser.expected"},
+        ReportCase{"several_logs",
+                   "workshop.dat",
+                   {"two_runs.log", "browser.log"},
+                   Form::Text,
                    "several_logs.expected"}),
     [](const auto& info) { return info.param.name; });
 
 // A logged reply with *TIME* in its template reads another time than the
 // replay's clock gives: it is still the same reply.
 TEST(LogReport, ReplyWithTheTimeIsTheSameReply) {
-  std::string kb = test_support::kb_text({"1", "Hello.", "NOMATCH", "1", "No.", "", "TYRE", "1",
-                                          "Pump them at *TIME* sharp."});
+  std::string kb = test_support::kb_text(
+      {"1", "Hello.", "NOMATCH", "1", "No.", "", "TYRE", "1", "Pump them at *TIME* sharp."});
   std::string log = ConversationLog::header_entry(Date{2024, 3, 7}, ClockTime{9, 5, 0, 0}) +
                     ConversationLog::reply_entry("EXPERT", "Hello.") +
                     ConversationLog::question_entry("my tyre ") +
@@ -84,8 +105,7 @@ TEST(LogReport, ReplyWithTheTimeIsTheSameReply) {
   report.read_log(in, "tyre.log");
   std::string text = report.text();
   EXPECT_NE(text.find("topic 1 \"TYRE\" (line 7): once"), std::string::npos) << text;
-  EXPECT_NE(text.find("none: it answers every logged question as the log shows"),
-            std::string::npos)
+  EXPECT_NE(text.find("none: it answers every logged question as the log shows"), std::string::npos)
       << text;
 }
 
@@ -93,11 +113,14 @@ TEST(LogReport, ReplyWithTheTimeIsTheSameReply) {
 // UTF-8 is logged in their notations, and still read as the reply it is.
 TEST(LogReport, ReplyInCaretNotationIsTheSameReply) {
   std::string kb = test_support::kb_text({"1", "Hello.", "NOMATCH", "1", "No.", "", "INK", "1",
-                                          "Ink \x1b[1m\xc2\x9b" "2J *keyword*."});
+                                          "Ink \x1b[1m\xc2\x9b"
+                                          "2J *keyword*."});
   std::string log = ConversationLog::header_entry(Date{2024, 3, 7}, ClockTime{9, 5, 0, 0}) +
                     ConversationLog::reply_entry("EXPERT", "Hello.") +
                     ConversationLog::question_entry("the ink ") +
-                    ConversationLog::reply_entry("EXPERT", "Ink \x1b[1m\xc2\x9b" "2J ink.");
+                    ConversationLog::reply_entry("EXPERT",
+                                                 "Ink \x1b[1m\xc2\x9b"
+                                                 "2J ink.");
   LogReport report("ink.dat", kb);
   std::istringstream in(log);
   report.read_log(in, "ink.log");

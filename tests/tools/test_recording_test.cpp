@@ -15,15 +15,43 @@ namespace {
 // tell apart, a reply that begins with a token and one that ends the run.
 LoadedKb desk() {
   return test_support::load_lines({
-      "1", "Hello.", "NOMATCH", "1", "Tell me more.",                            // 1-5
-      "", "PRINTER", "1", "Is the printer switched on?",                         // 6-9
-      "", "SCANNER", "1", "Is the scanner plugged in?",                          // 10-13
-      "Is the printer switched on?", "\"YES \"", "1", "Good, it prints.",        // 14-17
-      "Is the scanner plugged in?", "\"YES \"", "1", "Good, it scans.",          // 18-21
-      "", "TWIN", "1", "*KEYWORD* one.",                                         // 22-25
-      "", "TWIN", "1", "Twin two.",                                              // 26-29
-      "", "LEAVE", "1", "Goodbye.*BYE* unseen",                                  // 30-33
-      "", "TIME", "1", "It is *TIME* now.",                                      // 34-37
+      "1",
+      "Hello.",
+      "NOMATCH",
+      "1",
+      "Tell me more.",  // 1-5
+      "",
+      "PRINTER",
+      "1",
+      "Is the printer switched on?",  // 6-9
+      "",
+      "SCANNER",
+      "1",
+      "Is the scanner plugged in?",  // 10-13
+      "Is the printer switched on?",
+      "\"YES \"",
+      "1",
+      "Good, it prints.",  // 14-17
+      "Is the scanner plugged in?",
+      "\"YES \"",
+      "1",
+      "Good, it scans.",  // 18-21
+      "",
+      "TWIN",
+      "1",
+      "*KEYWORD* one.",  // 22-25
+      "",
+      "TWIN",
+      "1",
+      "Twin two.",  // 26-29
+      "",
+      "LEAVE",
+      "1",
+      "Goodbye.*BYE* unseen",  // 30-33
+      "",
+      "TIME",
+      "1",
+      "It is *TIME* now.",  // 34-37
   });
 }
 
@@ -33,7 +61,9 @@ struct RecordCase {
   std::vector<std::string> last_turn;  // the expectation lines of the last question
 };
 
-void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Recording : public ::testing::TestWithParam<RecordCase> {};
 
@@ -48,16 +78,18 @@ TEST_P(Recording, ExpectsWhatTheEngineDid) {
 INSTANTIATE_TEST_SUITE_P(
     Turns, Recording,
     ::testing::Values(
-        RecordCase{"a_keyword_of_one_topic", {"the printer"},
+        RecordCase{"a_keyword_of_one_topic",
+                   {"the printer"},
                    {"topic PRINTER", "reply Is the printer switched on?"}},
-        RecordCase{"a_follow_up_by_its_context",
-                   {"the scanner", "yes"},
-                   {"topic \"YES \" after \"Is the scanner plugged in?\"",
-                    "reply Good, it scans."}},
+        RecordCase{
+            "a_follow_up_by_its_context",
+            {"the scanner", "yes"},
+            {"topic \"YES \" after \"Is the scanner plugged in?\"", "reply Good, it scans."}},
         RecordCase{"twins_by_their_line", {"twin"}, {"topic line 23"}},
-        RecordCase{"the_reply_up_to_its_first_token", {"what time is it"},
-                   {"topic TIME", "reply It is"}},
-        RecordCase{"a_reply_that_ends_the_conversation", {"leave"},
+        RecordCase{
+            "the_reply_up_to_its_first_token", {"what time is it"}, {"topic TIME", "reply It is"}},
+        RecordCase{"a_reply_that_ends_the_conversation",
+                   {"leave"},
                    {"topic LEAVE", "reply Goodbye.", "end"}},
         RecordCase{"no_match", {"hello"}, {"no-match", "reply Tell me more."}},
         RecordCase{"no_match_reply_left", {"hello", "hello again"}, {"no-match", "end"}},

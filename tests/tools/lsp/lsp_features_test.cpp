@@ -49,9 +49,11 @@ TEST(LspCodeLenses, SayHowSamplesFareAndWhatNoSampleReaches) {
     titles.emplace_back(lens["range"]["start"]["line"].get<int>() + 1,
                         lens["command"]["title"].get<std::string>());
   ASSERT_EQ(titles.size(), 5u);
-  EXPECT_EQ(titles[0], std::make_pair(7, std::string("passes: topic 1 \"PRINTER\" (line 8) answers it")));
+  EXPECT_EQ(titles[0],
+            std::make_pair(7, std::string("passes: topic 1 \"PRINTER\" (line 8) answers it")));
   EXPECT_EQ(titles[1].first, 13);
-  EXPECT_NE(titles[1].second.find("the topic never answers it"), std::string::npos) << titles[1].second;
+  EXPECT_NE(titles[1].second.find("the topic never answers it"), std::string::npos)
+      << titles[1].second;
   EXPECT_EQ(titles[2], std::make_pair(8, std::string("no sample question reaches alias 1")));
   EXPECT_EQ(titles[3], std::make_pair(14, std::string("no sample question reaches this topic")));
   EXPECT_EQ(titles[4], std::make_pair(18, std::string("no sample question reaches this topic")));

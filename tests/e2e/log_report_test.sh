@@ -2,8 +2,9 @@
 # The log report on logs the real program writes: two runs of the workshop
 # consultant appended to one mirdlek.log (no-match replies, a topic that
 # runs out of responses, a run that ends by running out of no-match
-# replies). The log must be the fixture byte for byte, and `mirdlek-kb log`
-# on it must print the fixture's report.
+# replies), at a terminal and through plain streams. The log must be the
+# fixture byte for byte, and `mirdlek-kb log` on it must print the
+# fixture's report.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/fixtures/conversation.sh"
 : "${MIRDLEK_KB:=$(dirname "$MIRDLEK")/mirdlek-kb}"
@@ -35,6 +36,18 @@ conv_converse "Welcome to the workshop. Ask me about your bicycle." \
 e2e_cleanup
 
 e2e_expect_file_equals mirdlek.log "$LOGS/two_runs.log"
+
+# The same two runs through plain streams (no terminal) write the same log.
+mkdir plain
+cp mirdlek.dat plain/
+(
+  cd plain
+  printf '%s\n' "my breke squeaks" "the brakes" yes brake "brake again" "gears slip" bye |
+    faketime -f '@2024-03-07 09:05:00 x20' "$MIRDLEK" >/dev/null 2>&1
+  printf '%s\n' "where is the tube" "yes please" "my breke squeaks" "hello?" |
+    faketime -f '@2024-03-07 14:30:00 x20' "$MIRDLEK" >/dev/null 2>&1
+)
+e2e_expect_file_equals plain/mirdlek.log "$LOGS/two_runs.log"
 cp mirdlek.log two_runs.log
 cp mirdlek.dat workshop.dat
 "$MIRDLEK_KB" log --kb workshop.dat two_runs.log >report 2>&1 || e2e_fail "mirdlek-kb log failed: $(cat report)"

@@ -131,6 +131,7 @@ LogFile::int_type LogFile::underflow() {
   do {
     got = ::read(fd_, buffer_, sizeof buffer_);
   } while (got < 0 && errno == EINTR);
+  if (got < 0) read_error_ = errno;
   if (got <= 0) return traits_type::eof();
   setg(buffer_, buffer_, buffer_ + got);
   return traits_type::to_int_type(*gptr());

@@ -94,12 +94,15 @@ class LogFile : public std::streambuf {
   LogFile& operator=(const LogFile&) = delete;
   // False with `error` set when it cannot be opened or is not a regular file.
   bool open(const std::string& path, std::string& error);
+  // The errno of a read that failed, which ended the file early; 0 if none.
+  int read_error() const { return read_error_; }
 
  protected:
   int_type underflow() override;
 
  private:
   int fd_ = -1;
+  int read_error_ = 0;
   char buffer_[65536];
 };
 

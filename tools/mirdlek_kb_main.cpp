@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <limits>
@@ -309,6 +310,11 @@ int run_log(const Arguments& args) {
     } catch (const mirdlek::LogFormatError& failure) {
       std::cerr << "mirdlek-kb: " << mirdlek::escape_text(name) << ":" << failure.line() << ": "
                 << failure.what() << "\n";
+      return 2;
+    }
+    if (log_file.read_error() != 0) {
+      std::cerr << "mirdlek-kb: cannot read " << mirdlek::escape_text(name) << ": "
+                << std::strerror(log_file.read_error()) << "\n";
       return 2;
     }
   }

@@ -22,10 +22,10 @@ void converse(Session& session) {
   }
 }
 
-void run_consultant(ConsoleBackend& backend, Conversation& state) {
+void run_consultant(ConsoleBackend& backend, Conversation& state, ConversationObserver* observer) {
   Console console(backend);
   ConversationLog log;
-  Session session{state, console, log};
+  Session session{state, console, log, observer};
   converse(session);
   log.close();
   backend.finish(console.screen());

@@ -15,8 +15,10 @@ void converse(Session& session);
 
 // Converses on the backend, then closes the log and lets the backend
 // restore its display. Returns once the run has ended; nothing of the run
-// is left for the caller to undo.
-void run_consultant(ConsoleBackend& backend, Conversation& state);
+// is left for the caller to undo. The observer, when given, is told of
+// the conversation as it goes on.
+void run_consultant(ConsoleBackend& backend, Conversation& state,
+                    ConversationObserver* observer = nullptr);
 // The same with a conversation state of its own.
 void run_consultant(ConsoleBackend& backend);
 

@@ -2,6 +2,7 @@
 // the code page that the page draws with and reads keys through.
 #include <emscripten.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "check/check.h"
 #include "console/cp437.h"
 #include "conversation/run.h"
+#include "page_observer.h"
 
 namespace {
 
@@ -25,10 +27,13 @@ std::vector<Finding> findings;
 extern "C" {
 
 // One whole conversation on mirdlek.dat in the working directory, appending
-// to mirdlek.log there, until the run ends. The page awaits it.
+// to mirdlek.log there, until the run ends. The page awaits it, and hears
+// each question and reply as text.
 EMSCRIPTEN_KEEPALIVE void mirdlek_run() {
   mirdlek::BrowserBackend backend;
-  mirdlek::run_consultant(backend);
+  auto state = std::make_unique<mirdlek::Conversation>();
+  mirdlek::PageObserver observer(*state);
+  mirdlek::run_consultant(backend, *state, &observer);
 }
 
 // The UTF-8 text of the glyph for a byte.

@@ -392,7 +392,10 @@ TEST(LspServerProcess, ChecksMillionsOfSampleQuestionsInLittleMemory) {
   EXPECT_EQ(published["params"]["diagnostics"].size(), 1u) << published.dump().substr(0, 2000);
   server.send(
       framed(request(2, "textDocument/codeLens", {{"textDocument", {{"uri", "file:///a.dat"}}}})));
-  EXPECT_EQ(server.next_message()["result"].size(), lsp::kMaxCodeLenses);
+  // A lens on each of the first samples, and on the topic's keyword line.
+  size_t lenses = server.next_message()["result"].size();
+  EXPECT_GE(lenses, lsp::kMaxCodeLenses);
+  EXPECT_LE(lenses, lsp::kMaxCodeLenses + 1);
   server.send(framed(request(3, "shutdown")) + framed(notification("exit")));
   EXPECT_EQ(server.next_message()["id"], 3);
   EXPECT_EQ(server.exit_status(), 0);

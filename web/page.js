@@ -266,28 +266,20 @@ var mirdlekPage = (() => {
     restart().catch((error) => say('The consultant stopped: ' + error));
   }
 
-  // The authors' checker on a file the visitor opened: its findings, with
-  // their lines, beside the console.
-  function showFindings(name, bytes) {
-    // A direct call: ccall would take it for a part of the paused run.
-    const pointer = Module._malloc(Math.max(1, bytes.length));
-    HEAPU8.set(bytes, pointer);
-    const nameSize = lengthBytesUTF8(name) + 1;
-    const namePointer = Module._malloc(nameSize);
-    stringToUTF8(name, namePointer, nameSize);
-    const count = Module._mirdlek_check(pointer, bytes.length, clock.now().getHours(), namePointer);
-    Module._free(namePointer);
-    Module._free(pointer);
+  // The authors' checker on a file the visitor opened (checker.js): its
+  // findings, with their lines, beside the console; or why the file could
+  // not be read, the conversation going on as it was.
+  function showFindings(name, findings) {
     const list = $('findings');
     list.replaceChildren();
-    for (let i = 0; i < count; ++i) {
+    for (const finding of findings || []) {
       const item = document.createElement('li');
-      const text = UTF8ToString(Module._mirdlek_finding_text(i));
-      item.textContent = text;
-      item.dataset.line = Module._mirdlek_finding_line(i);
-      item.className = / error: /.test(text) ? 'error' : 'warning';
+      item.textContent = finding.text;
+      item.dataset.line = finding.line;
+      item.className = / error: /.test(finding.text) ? 'error' : 'warning';
       list.appendChild(item);
     }
+    const count = findings ? findings.length : -1;
     $('report-title').textContent =
         count < 0 ? name + ' is too large to check.'
         : count === 0 ? 'Check of ' + name + ': no findings.'
@@ -295,11 +287,22 @@ var mirdlekPage = (() => {
     $('report').hidden = false;
   }
 
+  function showProblem(problem) {
+    $('findings').replaceChildren();
+    $('report-title').textContent = problem;
+    $('report').hidden = false;
+    say(problem);
+  }
+
   async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    kbBytes = bytes;
+    const opened = await pageChecker.open(file, clock.now().getHours());
+    if (opened.problem) {
+      showProblem(opened.problem);
+      return;
+    }
+    kbBytes = opened.bytes;
     kbName = file.name;
-    showFindings(file.name, bytes);
+    showFindings(file.name, opened.findings);
     startRun();
   }
 
@@ -345,6 +348,7 @@ var mirdlekPage = (() => {
     for (let b = 0; b < 256; ++b) glyphs.push(UTF8ToString(Module._mirdlek_glyph(b)));
     kbBytes = await firstKnowledgeBase.bytes;
     startRun();
+    pageChecker.loadWhenIdle();
   };
 
   fit();

@@ -9,17 +9,17 @@ namespace mirdlek {
 
 namespace {
 
-// The browser edition has no system files to read.
-#ifdef __EMSCRIPTEN__
-constexpr bool kSystemFiles = false;
-#else
-constexpr bool kSystemFiles = true;
+// The lists and their rank come from the build (cmake/common_words.cmake),
+// which also ships them with the web page's checker; the web page has no
+// system files and hands its copy to add_list.
+#ifndef MIRDLEK_COMMON_WORD_FILES
+#define MIRDLEK_COMMON_WORD_FILES ""
 #endif
-constexpr const char* kScowlFolder = "/usr/share/dict/scowl/";
-// SCOWL's size 10: the words every speaker uses. Its larger sizes bring in
-// words few questions hold (JAMB, RHINO, IMPALE), which are no evidence.
-constexpr int kScowlSize = 10;
-constexpr const char* kScowlLists[] = {"english-words.", "american-words."};
+#ifndef MIRDLEK_COMMON_WORD_RANK
+#define MIRDLEK_COMMON_WORD_RANK 0
+#endif
+constexpr std::string_view kListPaths = MIRDLEK_COMMON_WORD_FILES;  // separated by ':'
+constexpr int kListRank = MIRDLEK_COMMON_WORD_RANK;
 
 bool is_plain_word(std::string_view word) {
   return !word.empty() &&
@@ -67,10 +67,11 @@ void CommonWords::add_list(std::string_view lines, int rank) {
 const CommonWords& CommonWords::system() {
   static const CommonWords words = [] {
     CommonWords scowl;
-    if (!kSystemFiles) return scowl;
-    for (const char* list : kScowlLists)
-      scowl.add_list(file_text(std::string(kScowlFolder) + list + std::to_string(kScowlSize)),
-                     kScowlSize);
+    for (std::string_view paths = kListPaths; !paths.empty();) {
+      size_t end = std::min(paths.find(':'), paths.size());
+      scowl.add_list(file_text(std::string(paths.substr(0, end))), kListRank);
+      paths.remove_prefix(std::min(end + 1, paths.size()));
+    }
     return scowl;
   }();
   return words;

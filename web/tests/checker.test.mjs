@@ -149,15 +149,27 @@ describe('the consultant', () => {
     const page = await openPage(browser, server.url);
     const heapInUse = () => page.evaluate(() =>
       Module._emmalloc_dynamic_heap_size() - Module._emmalloc_free_dynamic_memory());
+    // Run n has begun once its header is in the log, and is at its prompt
+    // once its greeting is there too and the screen shows the prompt: the
+    // screen alone may still be the run before's.
+    const reached = (runs, atPrompt) => page.waitForFunction(({ n, prompt }) => {
+      const log = String.fromCharCode(...(pageFiles.get('mirdlek.log') || []));
+      if (log.split('DATE: ').length - 1 !== n) return false;
+      if (!prompt) return true;
+      const rows = [...document.querySelectorAll('#console .row')].map((row) => row.textContent.trim());
+      return log.slice(log.lastIndexOf('DATE: ')).includes('EXPERT> ') &&
+             rows.filter((row) => row !== '').at(-1) === 'Question?';
+    }, { n: runs, prompt: atPrompt });
+    let runs = 1;
     const restart = async (atPrompt) => {
       await page.click('#restart');
-      if (atPrompt) await waitForPrompt(page);
+      await reached(++runs, atPrompt);
     };
-    await waitForPrompt(page);
+    await reached(runs, true);
     await restart(true);
     const before = await heapInUse();
+    assert.ok(before > 100000, `the loaded example takes room: ${before} bytes in use`);
     for (let i = 0; i < 200; ++i) await restart(i % 2 === 1);
-    await waitForPrompt(page);
     assert.equal(await heapInUse() - before, 0);
     assert.deepEqual(page.errors, []);
     await page.context().close();

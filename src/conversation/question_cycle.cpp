@@ -149,6 +149,8 @@ UnderstoodLine understand_line(std::string_view line) {
 
 void question_cycle(Session& session) {
   // The knowledge base is loaded and its phrases never change from here on.
+  // What start-up printed is shown first, while they are indexed.
+  session.console.flush();
   session.state.phrase_index = PhraseIndex(session.state.kb);
   greet(session);
   for (;;) take_turn(session);

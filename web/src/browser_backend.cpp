@@ -70,9 +70,10 @@ ScreenUpdate screen_update(const Screen::Changes& changes, const Screen& screen,
 }
 
 Key key_from_page(int code) {
+  if (code == kPageKeyEnd) return Key{Key::Kind::End, 0};
   if (code >= kPageExtendedKey) return Key{Key::Kind::Extended, code - kPageExtendedKey};
   if (code >= 1 && code <= 255) return Key{Key::Kind::Byte, code};
-  return Key{Key::Kind::End, 0};
+  return Key{Key::Kind::End, 0};  // no key the page can send: the run ends as at kPageKeyEnd
 }
 
 // Every cell differs from a colour no cell can have, so the first present

@@ -137,9 +137,10 @@ try {
   };
   const firstLoad = packed(files.firstLoad);
   figure(`First load (${files.firstLoad.join(', ')})`, firstLoad.text, '<= 70 kB gzip', firstLoad.gzip <= 70000);
-  const checker = packed(Object.values(files.checker));
-  figure(`The checker on top (${Object.values(files.checker).join(', ')})`, checker.text, '<= 60 kB gzip',
-         checker.gzip <= 60000);
+  // The checker's files, and the list that names them, which it fetches first.
+  const checkerFiles = ['files.json', ...Object.values(files.checker)];
+  const checker = packed(checkerFiles);
+  figure(`The checker on top (${checkerFiles.join(', ')})`, checker.text, '<= 60 kB gzip', checker.gzip <= 60000);
 
   // First screen: from navigation start to the frame after the banner was
   // drawn, medians of nine cold loads of the page and of the plain-HTML

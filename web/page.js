@@ -249,8 +249,10 @@ var mirdlekPage = (() => {
     endedBy = '';
     say(kbBytes ? 'Talking with ' + kbName + '. Type a question and press Enter; Ctrl-C ends the conversation.'
                 : 'No knowledge base could be read: open one of your own.');
-    keyField.focus();
+    // The run goes as far as its first wait before the call returns: the
+    // first screen is drawn (and the page laid out) by then.
     running = ccall('mirdlek_run', null, [], [], { async: true });
+    keyField.focus();
     await running;
     running = null;
     if (endedBy === 'restart') return;
@@ -351,9 +353,14 @@ var mirdlekPage = (() => {
     pageChecker.loadWhenIdle();
   };
 
-  fit();
-  resetField();
-  keyField.focus();
+  // The console is fitted and takes the keys once the first screen is drawn
+  // into it: measured before, the page would be laid out twice.
+  function showFirstScreen() {
+    fit();
+    resetField();
+    keyField.focus();
+    performance.mark('mirdlek-first-screen');
+  }
 
   return {
     // Moves rows top..bottom (1-based) up by one, the top row coming in
@@ -386,8 +393,7 @@ var mirdlekPage = (() => {
         dirty.add(Math.floor(cursor / kColumns));
       }
       for (const r of dirty) if (r >= 0 && r < kRows) drawRow(r);
-      if (!performance.getEntriesByName('mirdlek-first-screen').length)
-        performance.mark('mirdlek-first-screen');
+      if (!performance.getEntriesByName('mirdlek-first-screen').length) showFirstScreen();
     },
     bell() {
       consoleBox.classList.add('bell');

@@ -149,10 +149,10 @@ UnderstoodLine understand_line(std::string_view line) {
 
 void question_cycle(Session& session) {
   // The knowledge base is loaded and its phrases never change from here on.
-  // What start-up printed is shown first, while they are indexed.
-  session.console.flush();
-  session.state.phrase_index = PhraseIndex(session.state.kb);
+  // They are indexed once the greeting is typed, before the first question:
+  // the banner and the greeting are shown without waiting for it.
   greet(session);
+  session.state.phrase_index = PhraseIndex(session.state.kb);
   for (;;) take_turn(session);
 }
 

@@ -110,6 +110,23 @@ describe('the checker', () => {
     }
   });
 
+  test('says a file was not opened while the checker cannot be fetched, and fetches it next time', async () => {
+    const page = await openPage(browser, server.url);
+    // From the page's start: it fetches the checker once it is idle.
+    await page.route('**/common-words.txt.gz', (route) => route.abort());
+    await page.reload();
+    await waitForPrompt(page);
+    await openFile(page, 'kettle.dat', kettle);
+    await page.waitForFunction(() => /was not opened/.test(document.getElementById('report-title').textContent));
+    assert.match(await reportTitle(page), /^The file kettle\.dat was not opened: the checker could not be loaded \(.+\)\.$/);
+    await page.unroute('**/common-words.txt.gz');
+    await openFile(page, 'kettle.dat', kettle);
+    await page.waitForFunction(() => /^Check of kettle/.test(document.getElementById('report-title').textContent));
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('Ask me about the kettle.'));
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   // Which of the checker's allocations fails: the file's bytes, or its name.
   for (const failing of [1, 2]) {
     test(`says a file is too large to check when allocation ${failing} of its check fails`, async () => {

@@ -2,9 +2,11 @@
 JOBS        ?= $(shell nproc)
 BUILD       ?= build
 ASAN_BUILD  ?= build/asan
+TSAN_BUILD  ?= build/tsan
 FUZZ_BUILD  ?= build/fuzz
 BENCH_BUILD ?= build/bench
 RELEASE_BUILD ?= build/release
+PACKAGE_BUILD ?= build/package
 CLANG_BUILD ?= build/clang
 FUZZ_SECONDS ?= 60
 RUN_DIR     ?= $(BUILD)/run
@@ -14,13 +16,13 @@ WERROR      ?= OFF
 
 # Debian packages each command needs, and the program that proves each one is there.
 BUILD_PKGS := g++ cmake make pkg-config libgtest-dev libncurses-dev nlohmann-json3-dev
-TEST_PKGS  := $(BUILD_PKGS) tmux faketime neovim groff-base scowl
+TEST_PKGS  := $(BUILD_PKGS) tmux faketime neovim groff-base scowl graphviz dpkg-dev python3
 MEMCHECK_PKGS := $(TEST_PKGS) valgrind
 FUZZ_PKGS  := $(BUILD_PKGS) clang libclang-rt-dev
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime scowl
 RELEASE_PKGS := $(BUILD_PKGS) dpkg-dev
 CLANG_PKGS := $(BUILD_PKGS) clang
-PACKAGE_PKGS := $(RELEASE_PKGS) lintian file
+PACKAGE_PKGS := $(BUILD_PKGS) dpkg-dev debhelper lintian git
 # The web page: emscripten builds it (with scowl's word list for its
 # checker, gzipped), python3 serves it, and the browser tests drive Debian's
 # chromium with node (playwright-core from npm).
@@ -31,9 +33,9 @@ WEB_OUT    ?= build/web
 WEB_PORT   ?= 8080
 
 .PHONY: all build configure run test asan release-configure release-test clang-test package \
-	package-test fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck \
+	package-test package-reproducible tsan fuzz bench memcheck format deps-build deps-test deps-fuzz deps-bench deps-memcheck \
 	deps-release deps-clang deps-package clean \
-	web web-serve web-test bench-web deps-web deps-web-test
+	web web-serve web-test web-test-debian-node bench-web deps-web deps-web-test
 
 all: build
 
@@ -77,12 +79,20 @@ run: configure
 	@cp examples/mirdlek.dat $(RUN_DIR)/mirdlek.dat
 	@cd $(RUN_DIR) && $(CURDIR)/scripts/run-in-foreground $(abspath $(BUILD))/mirdlek
 
-# Every test: unit and end-to-end on the normal build, unit again under ASan
-# and UBSan, and the web page in a real browser.
+# Every test: unit and end-to-end on the normal build, the conversations
+# that run at once under ThreadSanitizer, unit again under ASan and UBSan,
+# and the web page in a real browser.
 test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory asan
 	$(MAKE) --no-print-directory web-test
+
+# The concurrency tests alone, built and run under ThreadSanitizer.
+tsan: deps-build
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDLEK_TSAN=ON -DMIRDLEK_WERROR=$(WERROR)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target concurrency_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/concurrency_tests
 
 asan: deps-build
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMIRDLEK_SANITIZE=ON -DMIRDLEK_WERROR=$(WERROR)
@@ -90,7 +100,7 @@ asan: deps-build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # A release build with Debian's hardening flags, installed under /usr, as a
-# distribution builds it. The package is made from it too.
+# distribution builds it.
 release-configure: deps-release
 	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release \
@@ -103,19 +113,24 @@ release-test: deps-test release-configure
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^e2e\.(make_run|bench_smoke)_test$$'
 
-# The Debian package, mirdlek_VERSION_ARCH.deb in the release build folder,
-# checked by lintian (which fails on errors and lists its warnings).
-package: deps-package release-configure
-	cmake --build $(RELEASE_BUILD) -j $(JOBS)
-	rm -f $(RELEASE_BUILD)/mirdlek_*.deb
-	cd $(RELEASE_BUILD) && cpack -G DEB
-	lintian --fail-on error --info $(RELEASE_BUILD)/mirdlek_*.deb
+# The Debian packages, built by dpkg-buildpackage (debhelper) from a clean
+# copy of the tree in PACKAGE_BUILD: the source package, mirdlek_VERSION_ARCH.deb
+# and its debug symbols, then checked by lintian, which fails on any tag it
+# shows at --pedantic. MAINTAINER="Name <address>" names the packager.
+package: deps-package
+	JOBS=$(JOBS) scripts/build-deb $(PACKAGE_BUILD) $(if $(MAINTAINER),"$(MAINTAINER)")
+	lintian --pedantic --fail-on error,warning,info,pedantic $(PACKAGE_BUILD)/mirdlek_*.changes
 
 # The package installed with apt (as root), checked where it lands and by
-# the man page's own example, then removed.
+# the man page's example, then removed.
 package-test: deps-test package
-	MIRDLEK_DEB=$$(ls $(abspath $(RELEASE_BUILD))/mirdlek_*.deb) SOURCE_DIR=$(CURDIR) \
-	  WORK_ROOT=$(abspath $(RELEASE_BUILD))/e2e-work bash tests/package/install_test.sh
+	MIRDLEK_DEB=$$(ls $(abspath $(PACKAGE_BUILD))/mirdlek_*.deb) SOURCE_DIR=$(CURDIR) \
+	  WORK_ROOT=$(abspath $(PACKAGE_BUILD))/e2e-work bash tests/package/install_test.sh
+
+# Two builds of the packages, in other folders, times and settings, give the
+# same bytes.
+package-reproducible: deps-package
+	JOBS=$(JOBS) scripts/check-reproducible $(PACKAGE_BUILD)/reproducible
 
 # A release build with clang and its unit tests: what one compiler leaves
 # to chance, the other often shows.
@@ -144,12 +159,18 @@ web: deps-web
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
-	@echo "Serving $(WEB_OUT) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops it)"
-	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(WEB_PORT)
+	@scripts/serve-web $(WEB_OUT) $(WEB_PORT)
 
 # The page in headless chromium, beside the terminal program in tmux.
+WEB_TEST_RUN = env MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) \
+  node --test --test-concurrency=4 web/tests/
 web-test: deps-web-test build web
-	MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) node --test --test-concurrency=4 web/tests/
+	$(WEB_TEST_RUN)
+
+# The same tests with Debian 12's own Node.js (bookworm's nodejs package,
+# unpacked into build/debian-node), whatever other node is installed.
+web-test-debian-node: deps-web-test build web
+	scripts/with-debian-node --dir $(BUILD)/debian-node $(WEB_TEST_RUN)
 
 bench-web: deps-web-test build web
 	MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) node web/bench/bench.mjs

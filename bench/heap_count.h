@@ -20,9 +20,13 @@ namespace mirdlek::bench {
 constexpr size_t kChunkHeader = sizeof(size_t);
 inline std::atomic<long long> heap_live{0};
 inline std::atomic<long long> heap_peak{0};
+// Off while a benchmark times many threads at once, whose allocations would
+// otherwise all meet at the two counters. Switched only where no allocation
+// made on one side of the switch is freed on the other.
+inline std::atomic<bool> heap_counting{true};
 
 inline void note_allocation(void* p) {
-  if (!p) return;
+  if (!p || !heap_counting.load(std::memory_order_relaxed)) return;
   long long live = heap_live += static_cast<long long>(malloc_usable_size(p) + kChunkHeader);
   long long peak = heap_peak.load();
   while (live > peak && !heap_peak.compare_exchange_weak(peak, live)) {
@@ -30,7 +34,8 @@ inline void note_allocation(void* p) {
 }
 
 inline void note_free(void* p) {
-  if (p) heap_live -= static_cast<long long>(malloc_usable_size(p) + kChunkHeader);
+  if (p && heap_counting.load(std::memory_order_relaxed))
+    heap_live -= static_cast<long long>(malloc_usable_size(p) + kChunkHeader);
 }
 
 }  // namespace mirdlek::bench

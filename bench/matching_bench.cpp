@@ -20,16 +20,16 @@
 #include "bench_support.h"
 #include "console/console.h"
 #include "console/memory_backend.h"
-#include "console/run_end.h"
-#include "conversation/log.h"
 #include "conversation/run.h"
-#include "conversation/session.h"
-#include "conversation/state.h"
 #include "conversation/topic_matching.h"
+#include "workdir/working_folder.h"
 
 namespace {
 
-using mirdlek::Conversation;
+// The topics the matcher scans.
+struct Conversation {
+  mirdlek::KnowledgeBase kb;
+};
 using mirdlek::Slot;
 using mirdlek::Topic;
 
@@ -176,10 +176,11 @@ std::vector<double> timed_turns(const std::string& dir, int topics) {
   TurnTimer timer;
   for (const std::string& question : realistic(topics).questions) timer.push_keys(question + "\r");
   mirdlek::Console console(timer);
-  auto state = std::make_unique<Conversation>();
-  mirdlek::ConversationLog log;
-  mirdlek::Session session{*state, console, log};
-  mirdlek::bench::in_directory(dir, [&session] { mirdlek::converse(session); });
+  mirdlek::bench::in_directory(dir, [&console] {
+    mirdlek::WorkingFolder folder;
+    mirdlek::RunSources sources = folder.sources();
+    mirdlek::converse(console, sources);
+  });
   return timer.turns();
 }
 

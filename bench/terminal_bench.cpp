@@ -22,10 +22,9 @@
 #include "console/console.h"
 #include "console/memory_backend.h"
 #include "console/run_end.h"
-#include "conversation/log.h"
 #include "conversation/run.h"
-#include "conversation/session.h"
 #include "knowledge/loader.h"
+#include "workdir/working_folder.h"
 
 namespace {
 
@@ -197,10 +196,11 @@ double waits_in_replay(const std::string& kb_text, const std::vector<std::string
   for (const std::string& question : questions) backend.push_keys(question + "\r");
   backend.push_keys("bye\r");
   mirdlek::Console console(backend);
-  auto state = std::make_unique<mirdlek::Conversation>();
-  mirdlek::ConversationLog log;
-  mirdlek::Session session{*state, console, log};
-  bench::in_directory(dir.path(), [&session] { mirdlek::converse(session); });
+  bench::in_directory(dir.path(), [&console] {
+    mirdlek::WorkingFolder folder;
+    mirdlek::RunSources sources = folder.sources();
+    mirdlek::converse(console, sources);
+  });
   return static_cast<double>(backend.elapsed_ms()) / 1000;
 }
 

@@ -1,5 +1,6 @@
-# The version, the installation and the Debian package. Included at the end
-# of the top-level CMakeLists.txt, once every program is declared.
+# The version, the release date and the installation. Included at the end
+# of the top-level CMakeLists.txt, once every program is declared. The
+# Debian package (debian/) builds with these rules through debhelper.
 #
 # The project's VERSION is the one version: both programs carry it, the man
 # pages give it, mirdlek-kb --version prints it and the package is named by it.
@@ -15,19 +16,42 @@ foreach(program mirdlek mirdlek-kb)
   endif()
 endforeach()
 
+# The release date is the date of the newest entry of debian/changelog; the
+# man pages give it as YYYY-MM-DD.
+file(STRINGS debian/changelog MIRDLEK_CHANGELOG_TRAILER REGEX "^ -- .*  ..., [0-9]+ ... [0-9]+ " LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
+if(NOT MIRDLEK_CHANGELOG_TRAILER MATCHES "  ..., ([0-9]+) (...) ([0-9]+) ")
+  message(FATAL_ERROR "debian/changelog: no date in its first entry's trailer line")
+endif()
+set(MIRDLEK_RELEASE_YEAR ${CMAKE_MATCH_3})
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _months "${CMAKE_MATCH_2}" _month_index)
+if(_month_index LESS 0)
+  message(FATAL_ERROR "debian/changelog: no month called ${CMAKE_MATCH_2}")
+endif()
+# Two digits each: 100 more, then the hundreds digit dropped.
+math(EXPR _month "${_month_index} + 101")
+math(EXPR _day "${CMAKE_MATCH_1} + 100")
+string(SUBSTRING ${_month} 1 2 _month)
+string(SUBSTRING ${_day} 1 2 _day)
+set(MIRDLEK_RELEASE_DATE ${MIRDLEK_RELEASE_YEAR}-${_month}-${_day})
+
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Where the man pages tell the user to look, as installed.
 set(MIRDLEK_EXAMPLE_DIR ${CMAKE_INSTALL_FULL_DATADIR}/mirdlek)
 set(MIRDLEK_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+set(MIRDLEK_README_NAME README.md CACHE STRING
+    "The README's name as the man pages give it (README.md.gz where the documents are compressed)")
 
-# Man pages: the version and the installed paths filled in, then compressed
-# as Debian wants them (gzip -9, no name or time stamp, so that the same
-# sources give the same bytes).
+# Man pages: doc/PAGE.in with the version, the release date and the
+# installed paths filled in, as build/doc/PAGE; then compressed as Debian
+# wants them (gzip -9, no name or time stamp, so that the same sources give
+# the same bytes).
 set(MIRDLEK_MAN_PAGES)
-foreach(page mirdlek.6 mirdlek-kb.1)
-  configure_file(doc/${page} ${PROJECT_BINARY_DIR}/doc/${page} @ONLY)
+foreach(page mirdlek.1 mirdlek-kb.1)
+  configure_file(doc/${page}.in ${PROJECT_BINARY_DIR}/doc/${page} @ONLY)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/doc/${page}.gz
     COMMAND gzip -9 -n -k -f ${page}
@@ -38,78 +62,24 @@ foreach(page mirdlek.6 mirdlek-kb.1)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${MIRDLEK_MAN_PAGES})
 
-# The copyright file in Debian's machine-readable format, its licence text
-# taken from LICENSE. Debian calls the MIT licence "Expat".
-file(READ LICENSE MIRDLEK_LICENCE)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${MIRDLEK_LICENCE}")
-set(MIRDLEK_COPYRIGHT ${CMAKE_MATCH_1})
-string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n+" "" MIRDLEK_PERMISSION "${MIRDLEK_LICENCE}")
-string(REGEX REPLACE "\n+$" "" MIRDLEK_PERMISSION "${MIRDLEK_PERMISSION}")
-string(REPLACE "\n\n" "\n.\n" MIRDLEK_PERMISSION "${MIRDLEK_PERMISSION}")
-string(REPLACE "\n" "\n " MIRDLEK_PERMISSION " ${MIRDLEK_PERMISSION}")
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/doc/copyright @ONLY CONTENT [[
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: mirdlek
-Comment: SPDX-License-Identifier: MIT
-
-Files: *
-Copyright: @MIRDLEK_COPYRIGHT@
-License: Expat
-
-License: Expat
-@MIRDLEK_PERMISSION@
-]])
-
-# The package's own changelog, which Debian wants beside the copyright file.
-set(MIRDLEK_MAINTAINER "The mirdlek developers <mirdlek@example.org>"
-    CACHE STRING "The maintainer named in the Debian package (a packager sets their own)")
-configure_file(doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
-  COMMAND gzip -9 -n -k -f changelog
-  DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog
-  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/doc
-  VERBATIM)
-add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
-
 install(TARGETS mirdlek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET mirdlek-kb)
   install(TARGETS mirdlek-kb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES examples/mirdlek.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/mirdlek)
-install(FILES ${PROJECT_BINARY_DIR}/doc/mirdlek.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_BINARY_DIR}/doc/mirdlek-kb.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${MIRDLEK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README links the flow picture as doc/example-graph.svg; it keeps that
 # place beside it.
-install(FILES README.md ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/example-graph.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 
-# cpack -G DEB in a build configured with CMAKE_INSTALL_PREFIX=/usr (as
-# make package does) gives mirdlek_VERSION_ARCH.deb.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME mirdlek)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The mirdlek developers")
-set(CPACK_PACKAGE_CONTACT ${MIRDLEK_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "scripted text-mode consultant")
-set(CPACK_PACKAGE_DESCRIPTION
-    "mirdlek answers typed questions from a knowledge base of topics kept in a
-plain text file, and types each answer out the way a person would: letter by
-letter, with pauses, word wrap and the odd typo taken back, on an 80x25 text
-console. The whole conversation is appended to a log.
-.
-The package holds the consultant, mirdlek-kb (which checks a knowledge base,
-traces how the consultant answers it, draws its flow and serves it to editors)
-and an example knowledge base: a help desk for a home computer.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MIRDLEK_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# mirdlek-kb check names the common words a phrase is found inside.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS scowl)
-include(CPack)
+# The editors' files where the editors look: Neovim reads the site folder of
+# each data directory by itself; Vim's add-ons are registered for
+# vim-addon-manager; the VS Code extension is a folder to install from.
+install(FILES editors/vim/ftdetect/mirdlek.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/ftdetect)
+install(FILES editors/vim/syntax/mirdlek.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/syntax)
+install(FILES editors/nvim/mirdlek.lua DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/plugin)
+install(FILES editors/vim/ftdetect/mirdlek.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/addons/ftdetect)
+install(FILES editors/vim/syntax/mirdlek.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/addons/syntax)
+install(FILES editors/vim/registry/mirdlek.yaml DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/registry)
+install(DIRECTORY editors/vscode/ DESTINATION ${CMAKE_INSTALL_DATADIR}/mirdlek/vscode)

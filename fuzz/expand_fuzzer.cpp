@@ -16,7 +16,8 @@
 #include <string_view>
 
 #include "console/ascii.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
+#include "input/line_editor.h"
 #include "input/normalise.h"
 #include "knowledge/tables.h"
 #include "reply/expand.h"
@@ -56,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 2000) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string template_text = next_part(input, mirdlek::kMaxStoredText + 1);
-  std::string question = question_from(next_part(input, mirdlek::kQuestionCapacity));
+  std::string question = question_from(next_part(input, mirdlek::kLineCapacity));
   std::string keyword = phrase_from(next_part(input, 3), question);
   std::string previous = next_part(input, mirdlek::kReplyCapacity);
 
   mirdlek::TemplateTexts texts{question, keyword, mirdlek::ClockTime{9, 5, 0, 0}};
   mirdlek::Expansion result = mirdlek::expand_template(template_text, texts, previous, [] {
-    return mirdlek::ClockTime{9, 6, 0, 0};
+    return mirdlek::LocalTime{mirdlek::Date{2024, 3, 7}, mirdlek::ClockTime{9, 6, 0, 0}};
   });
 
   check(result.reply_text.size() <= mirdlek::kReplyCapacity - 1);

@@ -15,13 +15,19 @@
 #include <string>
 
 #include "console/ascii.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
 #include "conversation/topic_matching.h"
 #include "input/normalise.h"
 
 namespace {
 
-using mirdlek::Conversation;
+// What the matcher decides on: the topics, the question and the template
+// of the previous reply.
+struct Conversation {
+  mirdlek::KnowledgeBase kb;
+  std::string question_text;
+  std::string last_template;
+};
 using mirdlek::Slot;
 using mirdlek::Topic;
 

@@ -46,17 +46,18 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/memory_backend.h"
+#include "conversation/progress.h"
 #include "conversation/run.h"
-#include "conversation/startup.h"
-#include "conversation/state.h"
+#include "reply/expand.h"
 #include "terminal/mini_terminal.h"
 #include "terminal/renderer.h"
 #include "terminal/stream_io.h"
 #include "terminal/terminal_caps.h"
+#include "workdir/working_folder.h"
 
 namespace {
 
-using mirdlek::Conversation;
+using mirdlek::ConversationProgress;
 using mirdlek::Screen;
 using mirdlek::testing_support::MiniTerminal;
 
@@ -114,8 +115,10 @@ struct TerminalEvent {
 
 class CheckingBackend : public mirdlek::MemoryBackend {
  public:
-  explicit CheckingBackend(const Conversation& state)
-      : state_(state), renderer_(80, 25, true), terminal_(80, 25, true) {}
+  CheckingBackend() : renderer_(80, 25, true), terminal_(80, 25, true) {}
+
+  // The progress of the conversation on this console, while it lasts.
+  void watch(const ConversationProgress* progress) { state_ = progress; }
 
   // The keys and events of the key stream, in order.
   void push(const mirdlek::Key& key) { inputs_.push_back(Input{key, {}}); }
@@ -192,12 +195,14 @@ class CheckingBackend : public mirdlek::MemoryBackend {
 
   // Each text within the fixed buffer a C program would hold it in.
   void check_buffers() const {
-    check(state_.agent_name.empty() || state_.agent_name == "EXPERT");
-    check(state_.question_text.size() <= mirdlek::kQuestionLimit + 1);
-    check(state_.matched_keyword.size() < mirdlek::kMatchedKeywordCapacity);
-    check(state_.last_template.size() <= mirdlek::kLastTemplateUsed);
-    check(state_.reply_text.size() < mirdlek::kReplyCapacity);
-    check(state_.previous_reply.size() < mirdlek::kPreviousReplyCapacity);
+    if (!state_) return;
+    const ConversationProgress& state = *state_;
+    check(state.agent_name.empty() || state.agent_name == "EXPERT");
+    check(state.question_text.size() <= mirdlek::kQuestionLimit + 1);
+    check(state.matched_keyword.size() < mirdlek::kMatchedKeywordCapacity);
+    check(state.last_template.size() <= mirdlek::kLastTemplateUsed);
+    check(state.reply_text.size() < mirdlek::kReplyCapacity);
+    check(state.previous_reply.size() < mirdlek::kReplyCapacity);
   }
 
   // The view lies within the screen, shows all of it that fits, and the
@@ -226,7 +231,7 @@ class CheckingBackend : public mirdlek::MemoryBackend {
   }
 
   static constexpr int kPresentsPerDraw = 16;
-  const Conversation& state_;
+  const ConversationProgress* state_ = nullptr;
   mirdlek::Renderer renderer_;
   MiniTerminal terminal_;     // what the renderer's bytes show
   std::deque<Input> inputs_;  // still to come
@@ -287,12 +292,29 @@ void push_terminal_bytes(std::string_view bytes, CheckingBackend& backend) {
   }
 }
 
+// Shows the backend the conversation's progress while it lasts.
+class ProgressWatch : public mirdlek::ConversationObserver {
+ public:
+  explicit ProgressWatch(CheckingBackend& backend) : backend_(backend) {}
+  void on_ready(const mirdlek::KnowledgeBase&, const ConversationProgress& progress) override {
+    backend_.watch(&progress);
+  }
+  void on_closed(const ConversationProgress&) override { backend_.watch(nullptr); }
+
+ private:
+  CheckingBackend& backend_;
+};
+
 // As the program's entry runs it, with the in-memory console.
 void run_program(std::string_view terminal_bytes) {
-  auto state = std::make_unique<Conversation>();
-  CheckingBackend backend(*state);
+  CheckingBackend backend;
   push_terminal_bytes(terminal_bytes, backend);
-  mirdlek::run_consultant(backend, *state);
+  mirdlek::Console console(backend);
+  mirdlek::WorkingFolder folder;
+  mirdlek::RunSources sources = folder.sources();
+  ProgressWatch watch(backend);
+  mirdlek::converse(console, sources, &watch);
+  backend.finish(console.screen());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "conversation/run.h"
 #include "mirdlek_version.h"
 #include "terminal/system_backend.h"
+#include "workdir/working_folder.h"
 
 namespace {
 
@@ -11,8 +12,14 @@ namespace {
 
 }  // namespace
 
+// One conversation in the working folder, on the terminal (or the plain
+// streams): the terminal is restored as the run ends, whatever ends it.
 int main() {
   auto backend = mirdlek::make_system_backend();
-  mirdlek::run_consultant(*backend);
+  mirdlek::Console console(*backend);
+  mirdlek::WorkingFolder folder;
+  mirdlek::RunSources sources = folder.sources();
+  mirdlek::converse(console, sources);
+  backend->finish(console.screen());
   return 0;
 }

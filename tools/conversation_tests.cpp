@@ -7,16 +7,12 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
-#include "console/run_end.h"
-#include "conversation/log.h"
 #include "conversation/observer.h"
-#include "conversation/question_cycle.h"
-#include "conversation/session.h"
-#include "conversation/startup.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
+#include "conversation/run.h"
 #include "kb/display.h"
-#include "knowledge/loader.h"
 #include "kb/numbering.h"
+#include "knowledge/loader.h"
 
 namespace mirdlek {
 
@@ -47,7 +43,7 @@ class TurnRecorder : public ConversationObserver {
   void on_farewell_word() override {
     if (!turns.empty()) turns.back().farewell = true;
   }
-  void on_choice(const Conversation& state, std::string_view,
+  void on_choice(const ConversationProgress& state, std::string_view,
                  const std::optional<TopicChoice>& choice) override {
     if (turns.empty()) return;
     turns.back().question_text = state.question_text;
@@ -69,8 +65,8 @@ class TurnRecorder : public ConversationObserver {
   }
 };
 
-std::vector<TurnRecord> converse(const LoadedKb& loaded, const TestConversation& conversation,
-                                 LocalTime start) {
+std::vector<TurnRecord> converse(const LoadedKb& loaded, const PhraseIndex& phrase_index,
+                                 const TestConversation& conversation, LocalTime start) {
   MemoryBackend backend(start);
   for (const TestTurn& turn : conversation.turns) {
     // A zero byte is no key, as on the program's plain input.
@@ -79,17 +75,11 @@ std::vector<TurnRecord> converse(const LoadedKb& loaded, const TestConversation&
     backend.push_key(kKeyEnter);
   }
   Console console(backend);
-  ConversationLog closed_log;
-  auto state = std::make_unique<Conversation>();
-  state->kb = loaded.kb;
-  state->clock_time = start.time;
-  prepare_conversation(*state);
+  RunSources sources;
+  sources.knowledge_base = &loaded.kb;
+  sources.phrase_index = &phrase_index;
   TurnRecorder recorder;
-  Session session{*state, console, closed_log, &recorder};
-  try {
-    question_cycle(session);
-  } catch (const RunEnded&) {
-  }
+  mirdlek::converse(console, sources, &recorder);
   return recorder.turns;
 }
 
@@ -239,10 +229,11 @@ ConversationTests parse_conversation_tests(std::string_view text) {
 TestRun run_conversation_tests(const LoadedKb& loaded, const ConversationTests& tests,
                                std::string_view file_name, LocalTime start) {
   TestRun run;
+  const PhraseIndex phrase_index(loaded.kb);
   for (const TestConversation& conversation : tests.conversations) {
     ++run.conversations;
-    std::string difference =
-        first_difference(loaded, conversation, converse(loaded, conversation, start), file_name);
+    std::string difference = first_difference(
+        loaded, conversation, converse(loaded, phrase_index, conversation, start), file_name);
     if (difference.empty())
       ++run.passed;
     else

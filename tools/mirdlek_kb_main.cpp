@@ -42,6 +42,7 @@ struct Arguments {
   bool screen = false;
   bool log = false;
   bool svg = false;
+  bool verbose = false;
   std::optional<mirdlek::ClockTime> time;
 };
 
@@ -118,6 +119,9 @@ int run_check(const Arguments& args) {
   std::optional<LoadedKb> loaded = load_for(file, start_time(args));
   if (!loaded) return 2;
   mirdlek::CheckReport report = mirdlek::check_report(*loaded);
+  if (args.verbose)
+    for (const mirdlek::SampleOutcome& sample : report.samples)
+      std::cout << mirdlek::format_sample(file, *loaded, sample) << "\n";
   for (const mirdlek::Diagnostic& finding : report.findings)
     std::cout << mirdlek::format_diagnostic(file, finding) << "\n";
   std::cout << mirdlek::format_summary(file, report) << "\n";
@@ -269,6 +273,10 @@ const std::vector<Option>& options() {
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::log, a); }},
       {"--svg", "", {"graph"}, "render it with dot (Graphviz) to SVG",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::svg, a); }},
+      {"--verbose", "", {"check"},
+       "first list each sample question with the topic and the phrase\n"
+       "that took it",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::verbose, a); }},
       {"--time", "HH:MM", {},
        "the clock at start-up (default: now); it decides the load-time\n"
        "tokens *TIMEOFDAY* and *timeofday*, and trace's *TIME*",

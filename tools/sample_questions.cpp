@@ -9,7 +9,8 @@
 #include "console/keys.h"
 #include "console/memory_backend.h"
 #include "console/run_end.h"
-#include "conversation/question_cycle.h"
+#include "conversation/observer.h"
+#include "conversation/run.h"
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "kb/pass_reason.h"
@@ -30,27 +31,34 @@ std::string sample_text(std::string_view line) {
   return std::string(line);
 }
 
-// The question prompt on a console of its own, which shows nothing and
-// never waits: each sample is typed into the real line editor there.
+// What a conversation did with a sample question: the line the editor
+// returned, and how the cycle understood and matched it.
+struct SampleAnswer : ConversationObserver {
+  std::optional<std::string> line;  // none: the keys left the line empty
+  bool farewell = false;
+  std::string question_text;
+  std::string search_text;
+  std::optional<TopicChoice> choice;
+
+  void on_line(std::string_view typed) override { line = std::string(typed); }
+  void on_farewell_word() override { farewell = true; }
+  void on_choice(const ConversationProgress& progress, std::string_view search,
+                 const std::optional<TopicChoice>& chosen) override {
+    question_text = progress.question_text;
+    search_text = search;
+    choice = chosen;
+  }
+};
+
+// A console that shows nothing: it types the sample's keys and Enter, and
+// ends the conversation at the first wait, when the answer has been chosen
+// and its typing begins, or when the keys run out.
 class SamplePrompt : public ConsoleBackend {
  public:
-  SamplePrompt() : console_(*this) {}
-
-  // The line the editor returns for these keys and Enter; none when they
-  // leave the line empty (Enter at its start is ignored).
-  std::optional<std::string> line_typed(std::string_view keys) {
-    keys_.clear();
+  explicit SamplePrompt(std::string_view keys) {
     for (char c : keys)
       if (c != '\0') keys_.push_back(static_cast<unsigned char>(c));
     keys_.push_back(kKeyEnter);
-    next_ = 0;
-    console_.goto_xy(1,
-                     1);  // every sample from the same place; what the screen holds does not matter
-    try {
-      return read_question_line(console_);
-    } catch (const RunEnded&) {
-      return std::nullopt;
-    }
   }
 
   void present(Screen&) override {}
@@ -58,14 +66,29 @@ class SamplePrompt : public ConsoleBackend {
     if (next_ == keys_.size()) return Key{Key::Kind::End, 0};
     return Key{Key::Kind::Byte, keys_[next_++]};
   }
-  void sleep_ms(int) override {}
+  void sleep_ms(int) override { throw RunEnded{}; }
   LocalTime now() override { return MemoryBackend::default_start(); }
 
  private:
-  Console console_;
   std::vector<int> keys_;
   size_t next_ = 0;
 };
+
+// The sample typed at the question prompt of a real conversation that
+// begins right after a reply whose template the topic's context names.
+SampleAnswer ask(const LoadedKb& loaded, const PhraseIndex& phrase_index,
+                 const SampleQuestion& sample) {
+  const Slot& context = loaded.kb.topics[sample.topic].context;
+  SamplePrompt prompt(sample.typed);
+  Console console(prompt);
+  RunSources sources;
+  sources.knowledge_base = &loaded.kb;
+  sources.phrase_index = &phrase_index;
+  sources.follows_template = context ? *context : std::string();
+  SampleAnswer answer;
+  converse(console, sources, &answer);
+  return answer;
+}
 
 }  // namespace
 
@@ -107,37 +130,37 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
   SampleQuestionRun run;
   std::vector<Diagnostic>& findings = run.findings;
   const PhraseIndex index(loaded.kb);
-  SamplePrompt prompt;
   for (const SampleQuestion& sample : find_sample_questions(loaded)) {
     // A topic cut short by the end of the file is not loaded; check reports it.
     if (sample.topic < 0 || sample.topic >= loaded.kb.topic_count) continue;
-    std::optional<std::string> line = prompt.line_typed(sample.typed);
-    if (!line) continue;
-    UnderstoodLine question = understand_line(*line);
+    SampleAnswer answer = ask(loaded, index, sample);
+    if (!answer.line) continue;
+    const std::string& line = *answer.line;
     ++run.asked;
-    if (question.farewell) {
+    run.outcomes.push_back(
+        {sample.line, line, answer.question_text, std::nullopt, answer.farewell});
+    if (answer.farewell) {
       findings.push_back(
           {sample.line, Severity::Error,
-           "sample question " + quoted(*line) + " is a farewell word and ends the conversation",
+           "sample question " + quoted(line) + " is a farewell word and ends the conversation",
            "farewell words are never matched"});
       continue;
     }
-    // Asked right after a reply whose template the context names.
-    const Slot& context = loaded.kb.topics[sample.topic].context;
-    std::string last_template = context ? *context : std::string();
-    std::optional<TopicChoice> chosen =
-        choose_topic(loaded.kb, index, last_template, question.search_text, question.question_text);
+    const std::optional<TopicChoice>& chosen = answer.choice;
+    run.outcomes.back().chosen = chosen;
     if (chosen && chosen->topic == sample.topic) {
       ++run.passed;
       continue;
     }
+    const Slot& context = loaded.kb.topics[sample.topic].context;
+    std::string last_template = context ? *context : std::string();
     std::optional<PassReason> reason =
-        why_passed_over(loaded.kb, sample.topic, last_template, question.search_text);
+        why_passed_over(loaded.kb, sample.topic, last_template, answer.search_text);
     std::string hint = reason ? std::string("this topic: ") + describe(*reason)
                               : std::string("an earlier topic wins");
     std::string message =
-        "sample question " + quoted(*line) +
-        (chosen ? " is taken by " + taken_by(loaded, *chosen, question.question_text)
+        "sample question " + quoted(line) +
+        (chosen ? " is taken by " + taken_by(loaded, *chosen, answer.question_text)
                 : std::string(" is taken by no topic")) +
         ", not by " + topic_at(loaded, sample.topic);
     findings.push_back({sample.line, Severity::Error, message, hint});

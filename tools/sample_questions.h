@@ -4,8 +4,11 @@
 // answer, so the knowledge base's examples are its regression tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "conversation/topic_matching.h"
 
 #include "kb/diagnostic.h"
 #include "kb/loaded_kb.h"
@@ -21,12 +24,22 @@ struct SampleQuestion {
 
 std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded);
 
-// How the samples fared: each one asked, and a finding for each one that
-// its topic does not take.
+// How one sample question was answered.
+struct SampleOutcome {
+  int line = 0;
+  std::string typed;                  // the line the editor returned
+  std::string question_text;          // as the program keeps it: normalised, typed letters
+  std::optional<TopicChoice> chosen;  // none: no topic takes it, or it is a farewell word
+  bool farewell = false;
+};
+
+// How the samples fared: each one asked, a finding for each one that its
+// topic does not take, and what took each one.
 struct SampleQuestionRun {
   int asked = 0;
   int passed = 0;
   std::vector<Diagnostic> findings;
+  std::vector<SampleOutcome> outcomes;  // in file order
 };
 SampleQuestionRun run_sample_questions(const LoadedKb& loaded);
 // Asks every sample as a fresh question right after a reply that satisfies

@@ -10,16 +10,13 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/memory_backend.h"
-#include "console/run_end.h"
-#include "conversation/log.h"
 #include "conversation/observer.h"
-#include "conversation/question_cycle.h"
-#include "conversation/session.h"
-#include "conversation/startup.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
+#include "conversation/run.h"
 #include "kb/display.h"
 #include "kb/numbering.h"
 #include "kb/pass_reason.h"
+#include "reply/expand.h"
 
 namespace mirdlek {
 
@@ -63,7 +60,10 @@ class TraceReport : public ConversationObserver {
     note("Question> " + escape_text(line));
   }
   void on_farewell_word() override { note("  farewell word"); }
-  void on_choice(const Conversation& state, std::string_view search_text,
+  void on_ready(const KnowledgeBase&, const ConversationProgress& progress) override {
+    agent_name_ = progress.agent_name;
+  }
+  void on_choice(const ConversationProgress& state, std::string_view search_text,
                  const std::optional<TopicChoice>& choice) override {
     note("  normalised " + quoted(state.question_text));
     if (options_.why_all)
@@ -72,7 +72,7 @@ class TraceReport : public ConversationObserver {
       explain_near_misses_before(state, search_text, choice);
     if (choice)
       note("  " + topic_reference(loaded_, choice->topic) + ", phrase " +
-           quoted(phrase_text(state.kb.topics[choice->topic], choice->found)) + " typed as " +
+           quoted(phrase_text(kb().topics[choice->topic], choice->found)) + " typed as " +
            quoted(choice->matched_keyword));
     if (options_.why && choice) explain_near_misses_after(state, search_text, choice->topic);
   }
@@ -101,8 +101,6 @@ class TraceReport : public ConversationObserver {
     note(end == ConversationEnd::ReachedBye ? "the typing reaches *BYE*: the conversation ends"
                                             : "the conversation ends");
   }
-
-  void set_agent_name(std::string_view name) { agent_name_ = name; }
 
   // Every code the console was given, in order.
   void on_console_code(unsigned char code) {
@@ -136,17 +134,25 @@ class TraceReport : public ConversationObserver {
     if (!options_.log_entries) out_ << text << '\n';
   }
 
-  void explain_passed_over(const Conversation& state, std::string_view search_text,
+  const KnowledgeBase& kb() const { return loaded_.kb; }
+
+  void explain_passed_over(const ConversationProgress& state, std::string_view search_text,
                            const std::optional<TopicChoice>& choice) {
-    int end = choice ? choice->topic : state.kb.topic_count;
+    int end = choice ? choice->topic : kb().topic_count;
     for (int i = 0; i < end; ++i) {
-      auto reason = why_passed_over(state.kb, i, state.last_template, search_text);
+      auto reason = why_passed_over(kb(), i, state.last_template, search_text);
       std::string why = reason ? describe(*reason) : "?";
-      // Name the context, so that it can be set beside the reply above.
-      const Slot& context = state.kb.topics[i].context;
-      if (reason == PassReason::Context && context) why += ": " + quoted(*context);
+      const Slot& context = kb().topics[i].context;
+      if (reason == PassReason::Context && context) why = context_misses(*context, state);
       note("  passed over " + topic_reference(loaded_, i) + ": " + why);
     }
+  }
+
+  // Both texts the context rule compared, each named, so that neither is
+  // taken for the other: the context, and the previous reply's template.
+  static std::string context_misses(const std::string& context, const ConversationProgress& state) {
+    return "context " + quoted(context) + " does not begin the previous reply " +
+           quoted(state.last_template);
   }
 
   static std::string phrase_text(const Topic& topic, const PhraseFound& found) {
@@ -154,31 +160,31 @@ class TraceReport : public ConversationObserver {
   }
 
   // Earlier topics that hold the question's phrase but were passed over.
-  void explain_near_misses_before(const Conversation& state, std::string_view search_text,
+  void explain_near_misses_before(const ConversationProgress& state, std::string_view search_text,
                                   const std::optional<TopicChoice>& choice) {
-    int end = choice ? choice->topic : state.kb.topic_count;
+    int end = choice ? choice->topic : kb().topic_count;
     for (int i = 0; i < end; ++i) {
-      std::optional<PhraseFound> found = find_topic_phrase(state.kb.topics[i], search_text);
+      std::optional<PhraseFound> found = find_topic_phrase(kb().topics[i], search_text);
       if (!found) continue;
-      auto reason = why_passed_over(state.kb, i, state.last_template, search_text);
-      const Slot& context = state.kb.topics[i].context;
+      auto reason = why_passed_over(kb(), i, state.last_template, search_text);
+      const Slot& context = kb().topics[i].context;
       std::string why = reason == PassReason::NoResponse ? "it has no response text"
                         : reason == PassReason::Context && context
-                            ? "its context does not fit the previous reply: " + quoted(*context)
+                            ? "its " + context_misses(*context, state)
                             : std::string(reason ? describe(*reason) : "?");
       note("  near miss: " + topic_reference(loaded_, i) + " holds phrase " +
-           quoted(phrase_text(state.kb.topics[i], *found)) + ", but " + why);
+           quoted(phrase_text(kb().topics[i], *found)) + ", but " + why);
     }
   }
 
   // Later topics that would take the question but for the chosen one.
-  void explain_near_misses_after(const Conversation& state, std::string_view search_text,
+  void explain_near_misses_after(const ConversationProgress& state, std::string_view search_text,
                                  int chosen) {
-    for (int i = chosen + 1; i < state.kb.topic_count; ++i) {
-      std::optional<PhraseFound> found = find_topic_phrase(state.kb.topics[i], search_text);
-      if (!found || why_passed_over(state.kb, i, state.last_template, search_text)) continue;
+    for (int i = chosen + 1; i < kb().topic_count; ++i) {
+      std::optional<PhraseFound> found = find_topic_phrase(kb().topics[i], search_text);
+      if (!found || why_passed_over(kb(), i, state.last_template, search_text)) continue;
       note("  near miss: " + topic_reference(loaded_, i) + " would take it by phrase " +
-           quoted(phrase_text(state.kb.topics[i], *found)) + ", but the earlier " +
+           quoted(phrase_text(kb().topics[i], *found)) + ", but the earlier " +
            topic_number_name(chosen) + " wins");
     }
   }
@@ -230,20 +236,15 @@ class TypedQuestions : public MemoryBackend {
 
 void run_trace(const LoadedKb& loaded, std::istream& questions, std::ostream& out,
                const TraceOptions& options) {
-  auto state = std::make_unique<Conversation>();
-  state->kb = loaded.kb;
-  state->clock_time = options.start.time;
-  prepare_conversation(*state);
+  const PhraseIndex phrase_index(loaded.kb);
   TraceReport report(loaded, out, options);
-  report.set_agent_name(state->agent_name);
   TypedQuestions backend(questions, options.start, report);
   Console console(backend);
-  ConversationLog closed_log;  // the entries reach the report instead
-  Session session{*state, console, closed_log, &report};
-  try {
-    question_cycle(session);
-  } catch (const RunEnded&) {
-  }
+  // The entries reach the report through the observer instead of a log.
+  RunSources sources;
+  sources.knowledge_base = &loaded.kb;
+  sources.phrase_index = &phrase_index;
+  converse(console, sources, &report);
   report.show_typed_reply();
 }
 

@@ -8,10 +8,15 @@ var pageChecker = (() => {
   const kFileList = 'files.json';
   let loading = null;
 
+  // Every file of the program is asked for with the build's version
+  // (index.html), so that no cache pairs one build's page with another's
+  // checker.
+  const versioned = (name) => name + '?v=' + globalThis.mirdlekVersion;
+
   function loadScript(src) {
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = src;
+      script.src = versioned(src);
       script.onload = resolve;
       script.onerror = () => reject(new Error('cannot load ' + src));
       document.head.appendChild(script);
@@ -19,7 +24,7 @@ var pageChecker = (() => {
   }
 
   async function fetchBytes(name) {
-    const response = await fetch(name);
+    const response = await fetch(versioned(name));
     if (!response.ok) throw new Error('cannot load ' + name);
     return response;
   }

@@ -1,6 +1,8 @@
 // The page around the consultant: the console's cells, the keyboard, the
-// clock and the waits that the browser backend awaits, and the controls
-// (open a knowledge base, restart, save the log). Appended to the module.
+// clock and the waits that the browser backend awaits, the controls (open a
+// knowledge base, restart, save the log), the conversation as text for
+// reading, copying and screen readers, and the page's files kept for use
+// offline. Appended to the module.
 
 var mirdlekPage = (() => {
   const kColumns = 80;
@@ -22,6 +24,7 @@ var mirdlekPage = (() => {
 
   const $ = (id) => document.getElementById(id);
   const consoleBox = $('console');
+  const screenBox = $('screen');
   const keyField = $('keys');
   const status = $('status');
 
@@ -77,7 +80,7 @@ var mirdlekPage = (() => {
   for (let r = 0; r < kRows; ++r) {
     const row = document.createElement('div');
     row.className = 'row';
-    consoleBox.insertBefore(row, keyField);
+    screenBox.appendChild(row);
     rows.push(row);
   }
 
@@ -107,6 +110,9 @@ var mirdlekPage = (() => {
       spans.push(span);
     }
     rows[r].replaceChildren(...spans);
+    // The row is a whole number of pixels wide, a little wider than its 80
+    // cells: the last cell's background fills the rest.
+    rows[r].className = 'row b' + (colours[r * kColumns + kColumns - 1] >> 4);
   }
 
   // The run's state: keys typed and not yet read, the wait or key read in
@@ -151,32 +157,48 @@ var mirdlekPage = (() => {
   // What the text field delivers: typed, composed and pasted text. A line
   // end is Enter, as a pasted one is on a terminal; a tab is the tab key;
   // a character gives the byte the code page shows it as, or nothing.
-  function typeText(text) {
+  function bytesOf(text) {
+    const typed = [];
     for (const ch of text.replace(/\r?\n/g, '\r')) {
       if (ch === '\r' || ch === '\t') {
-        pushKey(ch.charCodeAt(0));
+        typed.push(ch.charCodeAt(0));
       } else {
         const byte = Module._mirdlek_typed_byte(ch.codePointAt(0));
-        if (byte >= 0) pushKey(byte);
+        if (byte >= 0) typed.push(byte);
       }
     }
+    return typed;
   }
+  const typeText = (text) => bytesOf(text).forEach(pushKey);
 
   // The field holds one selected blank, which what is typed replaces: a
   // selection shows no caret, and a caret would blink, waking the page
-  // twice a second while it waits for a key.
+  // twice a second while it waits for a key. A phone's keyboard also needs
+  // something there to delete, or its Backspace sends nothing at all.
   const kPlaceholder = ' ';
   function resetField() {
     keyField.value = kPlaceholder;
     keyField.select();
   }
 
-  // What was typed, composed or pasted replaced the whole field; a deletion
-  // (a cut, say) types nothing.
-  function takeField(inserted) {
-    const text = keyField.value;
+  // A word being composed (as a phone's keyboard does with every word, its
+  // keys reporting key code 229) is typed as it grows: the line gets the
+  // bytes that differ from those it already has of the word, after as many
+  // Backspaces as take the rest back. At the composition's end the field
+  // starts afresh.
+  let composedBytes = [];
+  function typeComposition(text) {
+    const bytes = bytesOf(text);
+    let same = 0;
+    while (same < bytes.length && same < composedBytes.length && bytes[same] === composedBytes[same]) ++same;
+    for (let i = same; i < composedBytes.length; ++i) pushKey(kSpecialKeys.Backspace);
+    bytes.slice(same).forEach(pushKey);
+    composedBytes = bytes;
+  }
+  function endComposition() {
+    typeComposition(keyField.value);
+    composedBytes = [];
     resetField();
-    if (inserted) typeText(text);
   }
 
   keyField.addEventListener('keydown', (event) => {
@@ -194,12 +216,33 @@ var mirdlekPage = (() => {
     event.preventDefault();
     pushKey(code);
   });
-  // A composed character arrives whole at the composition's end.
-  keyField.addEventListener('input', (event) => {
-    if (event.isComposing || event.inputType === 'insertCompositionText') return;
-    takeField(event.inputType.startsWith('insert'));
+  // Edits that come without a key the page knows (a phone's keyboard
+  // reports key code 229 for all of them): deleting and a new line are the
+  // console's keys; text arrives as input below.
+  const kEditKeys = {
+    deleteContentBackward: kSpecialKeys.Backspace,
+    deleteContentForward: kSpecialKeys.Delete,
+    insertLineBreak: kSpecialKeys.Enter,
+    insertParagraph: kSpecialKeys.Enter,
+  };
+  keyField.addEventListener('beforeinput', (event) => {
+    const code = kEditKeys[event.inputType];
+    if (code === undefined || event.isComposing) return;
+    event.preventDefault();
+    pushKey(code);
   });
-  keyField.addEventListener('compositionend', () => takeField(true));
+  // What was typed or pasted replaced the whole field; a deletion (a cut,
+  // say) types nothing.
+  keyField.addEventListener('input', (event) => {
+    if (event.isComposing || event.inputType === 'insertCompositionText') {
+      typeComposition(keyField.value);
+      return;
+    }
+    const text = keyField.value;
+    resetField();
+    if (event.inputType.startsWith('insert')) typeText(text);
+  });
+  keyField.addEventListener('compositionend', endComposition);
   keyField.addEventListener('focus', () => {
     consoleBox.classList.add('focused');
     resetField();
@@ -210,15 +253,55 @@ var mirdlekPage = (() => {
     keyField.focus();
   });
 
-  // The console scaled to the largest size that fits the window.
+  // The console at the largest size that fits the window, its rows a whole
+  // number of pixels high. Beside it, when there are findings on a wide
+  // enough window, their column; below it, the controls (on a window too
+  // low for both, below the fold). On a tall narrow window, a phone's, 80
+  // columns across the short side would be too small to read: there the
+  // console is turned to run along the long side, and a hint says to turn
+  // the phone.
+  const frame = $('frame');
+  const report = $('report');
+  const turnHint = $('turn-hint');
+  const kMargin = 24;
+  const kBelowConsole = 110;
+  const kLowWindow = 500;
+  const kReportColumn = 300;
+  const kWideForReport = 900;
+  const kNarrowWindow = 600;
+  let columnsPerRowHeight = 0;
+  // 80 columns' width over one row's height, in the console's font.
+  function measureColumns() {
+    const probe = document.createElement('span');
+    probe.textContent = ' '.repeat(kColumns);
+    probe.style.fontSize = '100px';
+    screenBox.appendChild(probe);
+    const width = probe.getBoundingClientRect().width;
+    probe.remove();
+    return width / 120;
+  }
   function fit() {
-    consoleBox.style.fontSize = '16px';
-    const width = consoleBox.offsetWidth;
-    const height = consoleBox.offsetHeight;
-    const roomWidth = Math.max(200, document.documentElement.clientWidth - 32);
-    const roomHeight = Math.max(150, window.innerHeight - 110);
-    const scale = Math.min(roomWidth / width, roomHeight / height);
-    consoleBox.style.fontSize = (16 * scale).toFixed(2) + 'px';
+    if (!columnsPerRowHeight) columnsPerRowHeight = measureColumns();
+    const width = document.documentElement.clientWidth;
+    const height = window.innerHeight;
+    const turned = width < kNarrowWindow && height > width;
+    const besideReport = !report.hidden && width >= kWideForReport ? kReportColumn : 0;
+    const below = height < kLowWindow ? 0 : kBelowConsole + (turned ? 40 : 0);
+    const across = width - kMargin - besideReport;
+    const along = height - kMargin - below;
+    // Not destructured: the build's minifier would leave the names undefined.
+    const roomWidth = turned ? along : across;
+    const roomHeight = turned ? across : along;
+    const row = Math.max(6, Math.floor(Math.min(roomHeight / kRows, roomWidth / columnsPerRowHeight)));
+    consoleBox.style.setProperty('--row', row + 'px');
+    const consoleWidth = Math.ceil(row * columnsPerRowHeight) + 1;
+    consoleBox.style.setProperty('--width', consoleWidth + 'px');
+    const consoleHeight = row * kRows;
+    frame.style.width = (turned ? consoleHeight : consoleWidth) + 'px';
+    frame.style.height = (turned ? consoleWidth : consoleHeight) + 'px';
+    consoleBox.style.transform = turned ? `translateX(${consoleHeight}px) rotate(90deg)` : '';
+    consoleBox.classList.toggle('turned', turned);
+    turnHint.hidden = !turned;
   }
   window.addEventListener('resize', fit);
 
@@ -229,6 +312,20 @@ var mirdlekPage = (() => {
 
   function say(text) {
     status.textContent = text;
+  }
+
+  // The conversation as text, as the engine tells it: each question as it
+  // is sent, each reply once it has been typed out in full (never letter
+  // by letter). Both go into the transcript, which can be read and copied,
+  // and into the live region that screen readers announce politely.
+  const transcript = $('transcript');
+  const announcer = $('announcer');
+  let unsavedQuestions = false;
+  function tell(line, announcement) {
+    const item = document.createElement('li');
+    item.textContent = line;
+    transcript.appendChild(item);
+    announcer.textContent = announcement;
   }
 
   function putKnowledgeBase() {
@@ -286,7 +383,8 @@ var mirdlekPage = (() => {
         count < 0 ? name + ' is too large to check.'
         : count === 0 ? 'Check of ' + name + ': no findings.'
         : 'Check of ' + name + ': ' + count + (count === 1 ? ' finding' : ' findings') + ', by line.';
-    $('report').hidden = false;
+    report.hidden = false;
+    fit();
   }
 
   function showProblem(problem) {
@@ -313,14 +411,22 @@ var mirdlekPage = (() => {
     event.target.value = '';
     if (file) openFile(file);
   });
-  consoleBox.addEventListener('dragover', (event) => {
+  // The file picker is opened by a button of its own, which the keyboard
+  // reaches as it does the others.
+  $('open-kb').addEventListener('click', () => $('kb-file').click());
+  // A file dropped anywhere on the page is taken as the knowledge base:
+  // the browser would otherwise open it in the page's place, and the
+  // conversation and its log would be gone. Nothing else dropped opens.
+  document.addEventListener('dragover', (event) => {
     event.preventDefault();
-    consoleBox.classList.add('dragging');
+    document.body.classList.add('dragging');
   });
-  consoleBox.addEventListener('dragleave', () => consoleBox.classList.remove('dragging'));
-  consoleBox.addEventListener('drop', (event) => {
+  document.addEventListener('dragleave', (event) => {
+    if (!event.relatedTarget) document.body.classList.remove('dragging');
+  });
+  document.addEventListener('drop', (event) => {
     event.preventDefault();
-    consoleBox.classList.remove('dragging');
+    document.body.classList.remove('dragging');
     const file = event.dataTransfer.files[0];
     if (file) openFile(file);
   });
@@ -340,7 +446,41 @@ var mirdlekPage = (() => {
     link.download = kLog;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    unsavedQuestions = false;
   });
+
+  // A reload or close would throw away a conversation that was not saved:
+  // the browser asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (!unsavedQuestions) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  // The page's files are kept by a service worker, so that after the first
+  // visit it works without the network. A new build is fetched in the
+  // background and takes over at the next visit.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', () => {
+      // On the first visit the knowledge base came before the worker: it is
+      // handed the name, to keep a copy of its own.
+      const firstVisit = !navigator.serviceWorker.controller;
+      if (firstVisit && firstKnowledgeBase.served) {
+        navigator.serviceWorker.ready.then((registration) =>
+          registration.active.postMessage({ keep: firstKnowledgeBase.name }));
+      }
+      navigator.serviceWorker.register('sw.js?v=' + globalThis.mirdlekVersion).then((registration) => {
+        registration.addEventListener('updatefound', () => {
+          if (!navigator.serviceWorker.controller) return;
+          const update = registration.installing;
+          update.addEventListener('statechange', () => {
+            if (update.state === 'installed')
+              say('A new version of the page is ready: it is used the next time the page is opened.');
+          });
+        });
+      }, () => {});
+    });
+  }
 
   // The knowledge base to start with, which the page began to fetch.
   const firstKnowledgeBase = globalThis.mirdlekFirstKb;
@@ -366,9 +506,17 @@ var mirdlekPage = (() => {
     // Moves rows top..bottom (1-based) up by one, the top row coming in
     // at the bottom: a scroll, which the cells then redraw over.
     moveRows(top, bottom) {
+      // The cursor's mark would move with its row while the cursor stays:
+      // it comes off first, and the draw that follows puts it where the
+      // cursor then stands.
+      const cursorRow = Math.floor(cursorIndex / kColumns) + 1;
+      if (cursorIndex >= 0 && cursorRow >= top && cursorRow <= bottom) {
+        cursorIndex = -1;
+        drawRow(cursorRow - 1);
+      }
       const moved = rows.splice(top - 1, 1)[0];
       rows.splice(bottom - 1, 0, moved);
-      consoleBox.insertBefore(moved, rows[bottom] || keyField);
+      screenBox.insertBefore(moved, rows[bottom] || null);
       const first = (top - 1) * kColumns;
       const end = bottom * kColumns;
       for (const cells of [bytes, colours]) {
@@ -416,5 +564,12 @@ var mirdlekPage = (() => {
       });
     },
     now: () => clock.now(),
+    questionSent(text) {
+      unsavedQuestions = true;
+      tell('Question? ' + text, text);
+    },
+    replyTyped(name, text) {
+      tell(name + '> ' + text, text);
+    },
   };
 })();

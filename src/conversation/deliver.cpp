@@ -10,16 +10,18 @@ namespace mirdlek {
 namespace {
 
 void log_reply(Session& session, std::string_view reply) {
-  session.log.log_reply(session.state.agent_name, reply);
+  session.log.log_reply(session.progress.agent_name, reply);
   if (session.observer)
-    session.observer->on_log_entry(ConversationLog::reply_entry(session.state.agent_name, reply));
+    session.observer->on_log_entry(
+        ConversationLog::reply_entry(session.progress.agent_name, reply));
 }
 
 // Returns the length of the reply before it was cut to the buffer.
-size_t expand_into_state(Conversation& state, Console& console, std::string_view template_text) {
+size_t expand_into_progress(ConversationProgress& state, Console& console,
+                            std::string_view template_text) {
   TemplateTexts texts{state.question_text, state.matched_keyword, state.clock_time};
   Expansion expansion = expand_template(template_text, std::move(texts), state.previous_reply,
-                                        [&console] { return console.get_time(); });
+                                        [&console] { return console.get_local_time(); });
   state.reply_text = std::move(expansion.reply_text);
   state.question_text = std::move(expansion.texts.question_text);
   state.matched_keyword = std::move(expansion.texts.matched_keyword);
@@ -34,11 +36,14 @@ void log_question(Session& session, std::string_view question) {
   if (session.observer) session.observer->on_log_entry(ConversationLog::question_entry(question));
 }
 
+std::string recorded_template(std::string_view template_text) {
+  return std::string(up_to_zero_byte(template_text).substr(0, kLastTemplateUsed));
+}
+
 void deliver_reply(Session& session, std::string_view template_text) {
-  Conversation& state = session.state;
-  std::string_view kept = up_to_zero_byte(template_text);
-  state.last_template = std::string(kept.substr(0, kLastTemplateUsed));
-  size_t full_length = expand_into_state(state, session.console, template_text);
+  ConversationProgress& state = session.progress;
+  state.last_template = recorded_template(template_text);
+  size_t full_length = expand_into_progress(state, session.console, template_text);
   if (session.observer) {
     session.observer->on_reply(template_text, state.reply_text);
     if (full_length > state.reply_text.size()) session.observer->on_reply_cut(full_length);

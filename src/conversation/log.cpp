@@ -1,73 +1,71 @@
 #include "conversation/log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-
-#include "console/posix_io.h"
 
 namespace mirdlek {
 
 namespace {
 
 constexpr char kDelete = 0x7f;
+// In UTF-8, the C1 controls U+0080 to U+009F are the byte C2 followed by
+// one of 80 to 9F.
+constexpr unsigned char kC1Lead = 0xc2;
+constexpr unsigned char kC1First = 0x80, kC1Last = 0x9f;
 
 bool is_control_byte(char c) {
   auto byte = static_cast<unsigned char>(c);
   return byte < ' ' || byte == kDelete;
 }
 
+bool starts_utf8_c1_control(std::string_view text, size_t i) {
+  if (i + 1 >= text.size() || static_cast<unsigned char>(text[i]) != kC1Lead) return false;
+  auto next = static_cast<unsigned char>(text[i + 1]);
+  return next >= kC1First && next <= kC1Last;
+}
+
+// ^@ to ^_ for the codes 0 to 31, ^? for 127.
+void append_caret(std::string& out, unsigned char code) {
+  out += '^';
+  out += code == kDelete ? '?' : static_cast<char>(code + '@');
+}
+
 // The bytes of an entry as the log stores them. The log is a text file of
 // the console world: every line feed is stored as carriage return and line
-// feed, and carriage returns already in the text stay. Any other control
-// byte is written in caret notation, as cat -v shows it (ESC as ^[, DEL as
-// ^?), so that reading the log in a terminal never runs an escape sequence
-// from a knowledge base; every other byte, those from 128 up included, is
-// stored as it is.
+// feed, and carriage returns already in the text stay. So that reading the
+// log in a terminal never runs a control sequence from a knowledge base,
+// the rest is written as cat -v shows it: any other control byte in caret
+// notation (ESC as ^[, DEL as ^?), and the two bytes that a UTF-8 terminal
+// reads as a C1 control, C2 followed by 80 to 9F, as M-BM-^@ to M-BM-^_
+// (C2 9B, the one-byte CSI, as M-BM-^[). Every other byte, those from 128
+// up included, is stored as it is: they are the code page's letters.
 std::string stored_text(std::string_view text) {
   std::string stored;
   stored.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
       stored += "\r\n";
-    } else if (c == '\r' || !is_control_byte(c)) {
-      stored += c;
+    } else if (starts_utf8_c1_control(text, i)) {
+      auto control = static_cast<unsigned char>(text[++i]);
+      stored += "M-BM-";
+      append_caret(stored, static_cast<unsigned char>(control - kC1First));
+    } else if (byte == '\r' || !is_control_byte(text[i])) {
+      stored += text[i];
     } else {
-      stored += '^';
-      stored += c == kDelete ? '?' : static_cast<char>(c + '@');
+      append_caret(stored, byte);
     }
   }
   return stored;
 }
 
-// The log lives in a folder that others may be able to write to, so what
-// stands under its name is not trusted: a final symbolic link is not
-// followed (it could lead to the user's shell start-up file, or to a
-// terminal), a FIFO or a device is not written to, and nor is a file of
-// another user. Opening without blocking keeps a FIFO from holding the
-// start up. A new log is private, as a shell's history is.
-int open_own_regular_file(const std::string& path) {
-  OpenedFile file =
-      open_without_blocking(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (file.fd < 0) return -1;
-  if (!S_ISREG(file.info.st_mode) || file.info.st_uid != ::geteuid()) {
-    ::close(file.fd);
-    return -1;
-  }
-  return file.fd;
-}
-
 }  // namespace
 
-bool ConversationLog::log_open(const std::string& path, const Date& date, const ClockTime& time) {
+bool ConversationLog::log_open(const Date& date, const ClockTime& time) {
   close();
   write_failed_ = false;
-  // O_APPEND makes every write land at the end of the file, also when another
-  // run appends to the same log at the same time.
-  fd_ = open_own_regular_file(path);
-  if (fd_ < 0) return false;
+  if (!sink_) return true;
+  open_ = sink_->open();
+  if (!open_) return false;
   write_entry(header_entry(date, time));
   return is_open();
 }
@@ -81,9 +79,9 @@ void ConversationLog::log_reply(std::string_view agent_name, std::string_view re
 }
 
 void ConversationLog::close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (!open_) return;
+  sink_->close();
+  open_ = false;
 }
 
 std::string ConversationLog::header_entry(const Date& date, const ClockTime& time) {
@@ -109,13 +107,12 @@ std::string ConversationLog::reply_entry(std::string_view agent_name, std::strin
   return stored_text(entry);
 }
 
-// One write() per entry, so that nothing already shown is lost when the run
-// is killed, and entries of two runs never mix. A short write is carried on.
-// Any other failure (a full disk) closes the log: the conversation goes on
-// unlogged, and a later entry never follows one cut short.
+// An entry the sink cannot keep (a full disk) closes the log: the
+// conversation goes on unlogged, and a later entry never follows one cut
+// short.
 void ConversationLog::write_entry(const std::string& bytes) {
-  if (fd_ < 0) return;
-  if (!write_all(fd_, bytes)) fail_writing();
+  if (!open_) return;
+  if (!sink_->append(bytes)) fail_writing();
 }
 
 void ConversationLog::fail_writing() {

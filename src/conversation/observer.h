@@ -7,8 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "conversation/state.h"
+#include "conversation/progress.h"
 #include "conversation/topic_matching.h"
+#include "knowledge/tables.h"
 
 namespace mirdlek {
 
@@ -21,6 +22,12 @@ enum class ConversationEnd {
 class ConversationObserver {
  public:
   virtual ~ConversationObserver() = default;
+  // Start-up is done: the knowledge base the conversation reads, and its
+  // progress, as the greeting is about to be given.
+  virtual void on_ready(const KnowledgeBase& kb, const ConversationProgress& progress) {
+    (void)kb;
+    (void)progress;
+  }
   // The greeting drawn: its slot, and whether the slot holds a text.
   virtual void on_greeting(int slot, bool holds_text) {
     (void)slot;
@@ -30,11 +37,11 @@ class ConversationObserver {
   virtual void on_line(std::string_view line) { (void)line; }
   virtual void on_farewell_word() {}
   // The question as the cycle understood it, and the topic chosen for it.
-  // `state` holds the question and the previous reply's template as the
+  // `progress` holds the question and the previous reply's template as the
   // matcher was given them.
-  virtual void on_choice(const Conversation& state, std::string_view search_text,
+  virtual void on_choice(const ConversationProgress& progress, std::string_view search_text,
                          const std::optional<TopicChoice>& choice) {
-    (void)state;
+    (void)progress;
     (void)search_text;
     (void)choice;
   }
@@ -58,6 +65,10 @@ class ConversationObserver {
   // The bytes of an entry appended to the log (the header excepted).
   virtual void on_log_entry(std::string_view bytes) { (void)bytes; }
   virtual void on_end(ConversationEnd end) { (void)end; }
+  // The conversation is over, however it ended (the keys ran out, a
+  // signal, no knowledge base, lack of memory too), with its progress as
+  // it stands.
+  virtual void on_closed(const ConversationProgress& progress) { (void)progress; }
 };
 
 }  // namespace mirdlek

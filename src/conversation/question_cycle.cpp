@@ -26,7 +26,7 @@ bool is_farewell_word(std::string_view line) {
 
 void print_prompt(Session& session, std::string_view lead_in) {
   std::string prompt(lead_in);
-  prompt += session.state.agent_name;
+  prompt += session.progress.agent_name;
   prompt += "> ";
   session.console.console_print(prompt);
 }
@@ -35,7 +35,7 @@ void print_prompt(Session& session, std::string_view lead_in) {
 // no text (a non-positive count, a comment line at that place, a file that
 // ended early, an index past the list) gives an empty greeting.
 void greet(Session& session) {
-  const KnowledgeBase& kb = session.state.kb;
+  const KnowledgeBase& kb = session.kb;
   print_prompt(session, "\r\n");
   int index = scale_draw(kb.greeting_count, session.console.random15());
   bool declared = kb.greeting_count > 0 && index >= 0 && index < kGreetingCapacity;
@@ -46,31 +46,24 @@ void greet(Session& session) {
   session.console.console_print("\r\n\n");
 }
 
-bool is_given(const std::string& response) {
-  return !response.empty() && response[0] == used_marker;
-}
-
-// An empty response cannot take the marker in place of its first character,
-// so it becomes the one-character text of the marker.
-void mark_given(std::string& response) {
-  if (response.empty())
-    response.assign(1, used_marker);
-  else
-    response[0] = used_marker;
+// A response is given once this conversation has given it, or when its
+// loaded text already begins with used_marker.
+bool is_given(const Session& session, int topic_index, int slot, const std::string& response) {
+  return session.progress.given_responses[topic_index * kResponseCapacity + slot] ||
+         (!response.empty() && response[0] == used_marker);
 }
 
 void answer_with_topic(Session& session, int topic_index) {
-  Topic& topic = session.state.kb.topics[topic_index];
+  const Topic& topic = session.kb.topics[topic_index];
   for (int slot = 0; slot < kResponseCapacity; ++slot) {
-    Slot& response = topic.responses[slot];
-    if (!response || is_given(*response)) continue;
+    const Slot& response = topic.responses[slot];
+    if (!response || is_given(session, topic_index, slot, *response)) continue;
     if (session.observer) session.observer->on_response(topic_index, slot);
     print_prompt(session, "\r");
-    // Delivered from a copy so that last_template receives the text before
-    // it is marked.
-    deliver_reply(session, std::string(*response));
+    deliver_reply(session, *response);
     session.console.console_print("\r\n\n");
-    mark_given(*response);
+    // Marked only once delivered: a reply that ends the run leaves it not given.
+    session.progress.mark_response_given(topic_index, slot);
     return;
   }
   // The fixed text ends in its own line end, so the next prompt follows on
@@ -81,16 +74,17 @@ void answer_with_topic(Session& session, int topic_index) {
 }
 
 void answer_without_topic(Session& session) {
-  KnowledgeBase& kb = session.state.kb;
+  const KnowledgeBase& kb = session.kb;
+  ConversationProgress& progress = session.progress;
   int count = std::min<int>(kb.nomatch_count, kNoMatchCapacity);
   for (int i = 0; i < count; ++i) {
-    Slot& slot = kb.nomatches[i];
-    if (!slot) continue;
+    const Slot& slot = kb.nomatches[i];
+    if (!slot || progress.used_nomatches[i]) continue;
     if (session.observer) session.observer->on_nomatch(i);
     print_prompt(session, "\r");
-    deliver_reply(session, std::string(*slot));
+    deliver_reply(session, *slot);
     session.console.console_print("\r\n\n");
-    slot.reset();
+    progress.used_nomatches.set(i);
     return;
   }
   if (session.observer) session.observer->on_no_nomatch_left();
@@ -98,7 +92,7 @@ void answer_without_topic(Session& session) {
 }
 
 void take_turn(Session& session) {
-  Conversation& state = session.state;
+  ConversationProgress& progress = session.progress;
   std::string line = read_question_line(session.console);
   if (session.observer) session.observer->on_line(line);
   UnderstoodLine understood = understand_line(line);
@@ -108,14 +102,14 @@ void take_turn(Session& session) {
   }
   session.console.console_print("\r\n\n");
   log_question(session, understood.question_text);
-  state.question_text = understood.question_text;
+  progress.question_text = understood.question_text;
 
   std::optional<TopicChoice> choice =
-      choose_topic(state.kb, state.phrase_index, state.last_template, understood.search_text,
-                   state.question_text);
-  if (session.observer) session.observer->on_choice(state, understood.search_text, choice);
+      choose_topic(session.kb, session.phrase_index, progress.last_template, understood.search_text,
+                   progress.question_text, &progress);
+  if (session.observer) session.observer->on_choice(progress, understood.search_text, choice);
   if (choice) {
-    state.matched_keyword = choice->matched_keyword;
+    progress.matched_keyword = choice->matched_keyword;
     answer_with_topic(session, choice->topic);
   } else {
     answer_without_topic(session);
@@ -147,12 +141,11 @@ UnderstoodLine understand_line(std::string_view line) {
   return understood;
 }
 
-void question_cycle(Session& session) {
-  // The knowledge base is loaded and its phrases never change from here on.
-  // They are indexed once the greeting is typed, before the first question:
-  // the banner and the greeting are shown without waiting for it.
-  greet(session);
-  session.state.phrase_index = PhraseIndex(session.state.kb);
+void question_cycle(Session& session, const std::optional<std::string>& follows_template) {
+  if (follows_template)
+    session.progress.last_template = recorded_template(*follows_template);
+  else
+    greet(session);
   for (;;) take_turn(session);
 }
 

@@ -2,6 +2,7 @@
 // run ends (a farewell, no no-match reply left, or *BYE* in a reply).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,11 @@ UnderstoodLine understand_line(std::string_view line);
 std::string read_question_line(Console& console);
 
 // Greets once, then answers questions for ever. Never returns: the run
-// ends by end_run, or by the console when the keyboard has gone.
-[[noreturn]] void question_cycle(Session& session);
+// ends by end_run, or by the console when the keyboard has gone. With
+// `follows_template`, the cycle begins right after a reply given from that
+// template instead of with the greeting.
+[[noreturn]] void question_cycle(Session& session,
+                                 const std::optional<std::string>& follows_template = std::nullopt);
 // Types the thank-you reply and ends the run.
 [[noreturn]] void say_farewell(Session& session);
 

@@ -1,39 +1,31 @@
 #include "conversation/run.h"
 
-#include <memory>
 #include <new>
 
-#include "console/console.h"
 #include "console/run_end.h"
 #include "conversation/ending.h"
 #include "conversation/log.h"
+#include "conversation/progress.h"
 #include "conversation/question_cycle.h"
 #include "conversation/startup.h"
 
 namespace mirdlek {
 
-void converse(Session& session) {
+void converse(Console& console, RunSources& sources, ConversationObserver* observer) {
+  ConversationProgress progress;
+  ConversationLog log(sources.log);
+  KnowledgeInUse knowledge;
   try {
-    start_up(session);
-    question_cycle(session);
+    start_up(console, sources, log, progress, knowledge);
+    Session session{*knowledge.kb, *knowledge.phrase_index, progress, console, log, observer};
+    if (observer) observer->on_ready(session.kb, progress);
+    question_cycle(session, sources.follows_template);
   } catch (const RunEnded&) {
   } catch (const std::bad_alloc&) {
-    fail_out_of_memory(session.console);
+    fail_out_of_memory(console);
   }
-}
-
-void run_consultant(ConsoleBackend& backend, Conversation& state) {
-  Console console(backend);
-  ConversationLog log;
-  Session session{state, console, log};
-  converse(session);
   log.close();
-  backend.finish(console.screen());
-}
-
-void run_consultant(ConsoleBackend& backend) {
-  auto state = std::make_unique<Conversation>();
-  run_consultant(backend, *state);
+  if (observer) observer->on_closed(progress);
 }
 
 }  // namespace mirdlek

@@ -1,7 +1,6 @@
 #include "conversation/topic_matching.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "console/ascii.h"
 
@@ -96,14 +95,62 @@ uint32_t trigram_key(std::string_view piece) {
          static_cast<unsigned char>(piece[2]);
 }
 
+// How many of the loaded phrases hold each trigram: an open-addressing
+// table in one allocation, sized for the trigrams it will be given, since
+// it is filled once per load and then only read.
+class TrigramCounts {
+ public:
+  explicit TrigramCounts(size_t trigrams) {
+    int bits = 4;
+    while ((size_t{1} << bits) < 2 * trigrams) ++bits;
+    shift_ = 32 - bits;
+    slots_.assign(size_t{1} << bits, Slot{});
+  }
+  void count(uint32_t key) { ++slot_for(key).holders; }
+  int holders(uint32_t key) const {
+    for (size_t at = start(key);; at = next(at)) {
+      const Slot& slot = slots_[at];
+      if (slot.key == key) return slot.holders;
+      if (slot.key == kEmpty) return 0;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xffffffffu;  // no trigram key has the top byte set
+  struct Slot {
+    uint32_t key = kEmpty;
+    int holders = 0;
+  };
+  // The top bits of the product, which every bit of the key reaches.
+  size_t start(uint32_t key) const { return (key * 2654435761u) >> shift_; }
+  size_t next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
+  // The key's slot, taken for it when it has none yet.
+  Slot& slot_for(uint32_t key) {
+    for (size_t at = start(key);; at = next(at)) {
+      Slot& slot = slots_[at];
+      if (slot.key == key) return slot;
+      if (slot.key == kEmpty) {
+        slot.key = key;
+        return slot;
+      }
+    }
+  }
+  std::vector<Slot> slots_;
+  int shift_ = 28;
+};
+
 // Of the trigrams weighed, the one that the fewest phrases hold, so that
 // the questions that reach the phrase by its piece are as few as can be.
-std::string_view rarest_piece(std::string_view phrase,
-                              const std::unordered_map<uint32_t, int>& holders) {
+std::string_view rarest_piece(std::string_view phrase, const TrigramCounts& counts) {
   if (phrase.size() < kPieceLength) return phrase;
   std::string_view rarest = phrase.substr(0, kPieceLength);
+  int fewest = counts.holders(trigram_key(rarest));
   for_each_weighed_trigram(phrase, [&](std::string_view piece) {
-    if (holders.at(trigram_key(piece)) < holders.at(trigram_key(rarest))) rarest = piece;
+    int holders = counts.holders(trigram_key(piece));
+    if (holders < fewest) {
+      rarest = piece;
+      fewest = holders;
+    }
   });
   return rarest;
 }
@@ -144,14 +191,17 @@ std::optional<PhraseFound> find_topic_phrase(const Topic& topic, std::string_vie
   return std::nullopt;
 }
 
-bool topic_has_responses(const Topic& topic) {
-  return std::any_of(topic.responses.begin(), topic.responses.end(),
-                     [](const Slot& response) { return response && response->c_str()[0] != '\0'; });
+bool topic_has_responses(const Topic& topic, ResponsesGiven given) {
+  for (int slot = 0; slot < kResponseCapacity; ++slot) {
+    const Slot& response = topic.responses[slot];
+    if (response && (response->c_str()[0] != '\0' || given[slot])) return true;
+  }
+  return false;
 }
 
-bool topic_has_responses(const KnowledgeBase& kb, int topic_index) {
+bool topic_has_responses(const KnowledgeBase& kb, int topic_index, ResponsesGiven given) {
   if (topic_index < 0 || topic_index >= static_cast<int>(kb.topics.size())) return false;
-  return topic_has_responses(kb.topics[topic_index]);
+  return topic_has_responses(kb.topics[topic_index], given);
 }
 
 std::string typed_phrase(std::string_view question_text, PhraseFound found) {
@@ -178,11 +228,16 @@ unsigned PhraseIndex::fingerprint_of_hash(uint32_t hash) {
 
 PhraseIndex::PhraseIndex(const KnowledgeBase& kb) {
   static_assert(kBuckets == 4096);
-  std::unordered_map<uint32_t, int> holders;
+  size_t trigrams = 0;
+  for_each_loaded_phrase(kb, [&](int, int, std::string_view phrase) {
+    if (phrase.size() > kLongestIndexedPhrase) return;
+    for_each_weighed_trigram(phrase, [&](std::string_view) { ++trigrams; });
+  });
+  TrigramCounts holders(trigrams);
   for_each_loaded_phrase(kb, [&](int, int, std::string_view phrase) {
     if (phrase.size() > kLongestIndexedPhrase) return;
     for_each_weighed_trigram(phrase,
-                             [&](std::string_view piece) { ++holders[trigram_key(piece)]; });
+                             [&](std::string_view piece) { holders.count(trigram_key(piece)); });
   });
   std::vector<std::pair<uint16_t, uint16_t>> entries;  // bucket, entry
   for_each_loaded_phrase(kb, [&](int topic, int phrase, std::string_view text) {
@@ -250,13 +305,15 @@ std::vector<int> PhraseIndex::candidates(const KnowledgeBase& kb,
 std::optional<TopicChoice> choose_topic(const KnowledgeBase& kb, const PhraseIndex& index,
                                         std::string_view last_template,
                                         std::string_view search_text,
-                                        std::string_view question_text) {
+                                        std::string_view question_text,
+                                        const ConversationProgress* progress) {
   search_text = terminated(search_text);
   for (int topic_index : index.candidates(kb, search_text)) {
     const Topic& topic = kb.topics[topic_index];
     if (!context_fits(topic.context, last_template)) continue;
     // A topic with nothing to say is passed over whichever phrase is found.
-    if (!topic_has_responses(topic)) continue;
+    ResponsesGiven given = progress ? progress->responses_given(topic_index) : ResponsesGiven{};
+    if (!topic_has_responses(topic, given)) continue;
     if (auto found = find_topic_phrase(topic, search_text))
       return TopicChoice{topic_index, *found, typed_phrase(question_text, *found)};
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversation/progress.h"
 #include "knowledge/tables.h"
 
 namespace mirdlek {
@@ -50,11 +51,14 @@ const Slot& phrase_slot(const Topic& topic, int phrase);
 // aliases in slot order; an empty phrase is found at the start.
 std::optional<PhraseFound> find_topic_phrase(const Topic& topic, std::string_view search_text);
 
-// Whether the topic has a response slot holding a non-empty text (one
-// already given counts). A topic without one is never chosen.
-bool topic_has_responses(const Topic& topic);
+// Whether the topic has a response slot holding a non-empty text, or one
+// that the conversation has already given (`given`: none, at its start). A
+// topic without one is never chosen. A given empty response counts as it
+// would once marked with used_marker, so the answer is the same all through
+// a conversation.
+bool topic_has_responses(const Topic& topic, ResponsesGiven given = {});
 // The same by index; false for an index outside the table.
-bool topic_has_responses(const KnowledgeBase& kb, int topic_index);
+bool topic_has_responses(const KnowledgeBase& kb, int topic_index, ResponsesGiven given = {});
 
 // The phrase as the user typed it: the same place of the question in its
 // own capitals and small letters, at most kMatchedKeywordCapacity - 1 long.
@@ -91,10 +95,12 @@ class PhraseIndex {
 };
 
 // Chooses the topic that answers, or none. `search_text` is the question in
-// capitals, `question_text` the same question as typed.
+// capitals, `question_text` the same question as typed; `progress` the
+// conversation's, for the responses it has given (null: none given yet).
 std::optional<TopicChoice> choose_topic(const KnowledgeBase& kb, const PhraseIndex& index,
                                         std::string_view last_template,
                                         std::string_view search_text,
-                                        std::string_view question_text);
+                                        std::string_view question_text,
+                                        const ConversationProgress* progress = nullptr);
 
 }  // namespace mirdlek

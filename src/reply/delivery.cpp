@@ -171,4 +171,19 @@ bool typing_reaches_bye(std::string_view reply_text) {
   return type_reply(console, reply_text, no_waits) == TypingEnd::ReachedBye;
 }
 
+std::string shown_reply(std::string_view reply_text) {
+  std::string shown;
+  size_t position = 0;
+  while (position < reply_text.size()) {
+    std::string_view rest = reply_text.substr(position);
+    if (starts_with_token(rest, kEndToken)) break;
+    if (starts_with_token(rest, kDelayToken)) {
+      position += kDelayToken.text.size();
+      continue;
+    }
+    shown += reply_text[position++];
+  }
+  return shown;
+}
+
 }  // namespace mirdlek

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -27,5 +28,10 @@ TypingEnd type_reply(Console& console, std::string_view reply_text, TypingPace p
 // of its own. Random draws never decide it: every place the typing reaches
 // is looked at, and a *DELAY* is passed over as one token.
 bool typing_reaches_bye(std::string_view reply_text);
+
+// The reply as a reader takes it in once it is typed out: its text without
+// the display-time tokens, which are never shown, and nothing from *BYE* on,
+// where the typing stops. Typos are left out: each is taken back.
+std::string shown_reply(std::string_view reply_text);
 
 }  // namespace mirdlek

@@ -85,7 +85,7 @@ std::string keyword_with_capital_first(const TemplateTexts& state) {
 }
 
 std::string time_of_day(TemplateTexts& state, const ClockReading& read_clock) {
-  state.clock_time = read_clock();
+  state.clock_time = read_clock().time;
   char text[8];
   std::snprintf(text, sizeof text, "%02d:%02d", state.clock_time.hour % 100,
                 state.clock_time.minute % 100);

@@ -29,10 +29,12 @@ struct Expansion {
   size_t full_length = 0;  // of the reply before it was cut to the buffer
 };
 
-using ClockReading = std::function<ClockTime()>;
+// A fresh reading of the clock: the date as well as the time of day, so
+// that a token may insert either.
+using ClockReading = std::function<LocalTime()>;
 
 // Expands a template. `previous_reply` is what *LAST* inserts; `read_clock`
-// is called once for each *TIME*.
+// is called once for each token that reads the clock (*TIME*).
 Expansion expand_template(std::string_view template_text, TemplateTexts texts,
                           std::string_view previous_reply, const ClockReading& read_clock);
 

@@ -21,6 +21,14 @@ int64_t monotonic_ns() {
   return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+// One read of what fd holds now: the count, 0 at the end of the input (or
+// of a terminal that has gone), -1 when there was nothing to read after all.
+int read_some(int fd, unsigned char* bytes, int size) {
+  ssize_t n = read(fd, bytes, static_cast<size_t>(size));
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
+  return n < 0 ? 0 : static_cast<int>(n);
+}
+
 bool same_terminal(int a, int b) {
   struct stat sa, sb;
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
@@ -102,6 +110,11 @@ Key TerminalBackend::next_key() {
       return key;
     }
     if (input_ended_) return Key{Key::Kind::End, 0};
+    // Keys typed ahead come before anything the terminal holds now.
+    if (!type_ahead_.empty() || input_closed_) {
+      read_input();
+      continue;
+    }
     bool pending = decoder_ && decoder_->pending();
     int timeout = pending ? KeyDecoder::kEscapeTimeoutMs : -1;
     // The keys of a terminal handed back are the shell's; the program looks
@@ -124,11 +137,11 @@ Key TerminalBackend::next_key() {
   }
 }
 
-// Reads what the input holds now; the keys queue in the order typed.
+// Decodes the next bytes of the input; the keys queue in the order typed.
 void TerminalBackend::read_input() {
-  unsigned char bytes[256];
-  ssize_t n = read(input_fd_, bytes, sizeof bytes);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  unsigned char bytes[kKeyReadBytes];
+  int n = next_bytes(bytes, kKeyReadBytes);
+  if (n < 0) return;
   std::vector<Key> keys;
   if (n <= 0) {
     input_ended_ = true;
@@ -137,7 +150,7 @@ void TerminalBackend::read_input() {
     else
       stream_keys_.end(keys);
   }
-  for (ssize_t i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     if (decoder_)
       decoder_->feed(bytes[i], keys);
     else
@@ -147,18 +160,52 @@ void TerminalBackend::read_input() {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
+// The bytes typed ahead, oldest first, then those the input holds now: the
+// count, 0 at the end of the input, -1 when there is nothing to read yet.
+int TerminalBackend::next_bytes(unsigned char* bytes, int size) {
+  if (!type_ahead_.empty())
+    return static_cast<int>(type_ahead_.take(bytes, static_cast<size_t>(size)));
+  if (input_closed_) return 0;
+  return read_some(input_fd_, bytes, size);
+}
+
 void TerminalBackend::sleep_ms(int ms) {
   int64_t deadline = monotonic_ns() + int64_t{ms} * 1000000;
   for (;;) {
     int64_t remaining = deadline - monotonic_ns();
     if (remaining <= 0) return;
-    int timeout = static_cast<int>((remaining + 999999) / 1000000);
-    if (wait(-1, timeout) == Ready::Signal) handle_signals();
+    wait_reading_ahead(static_cast<int>((remaining + 999999) / 1000000));
   }
 }
 
 void TerminalBackend::take_signals() {
-  if (wait(-1, 0) == Ready::Signal) handle_signals();
+  wait_reading_ahead(0);
+}
+
+// A wait while no key is asked for: signals are acted on, and what the
+// terminal holds is read into the queue of keys typed ahead.
+void TerminalBackend::wait_reading_ahead(int timeout_ms) {
+  Ready ready = wait(reads_ahead() ? input_fd_ : -1, timeout_ms);
+  if (ready == Ready::Signal) handle_signals();
+  if (ready == Ready::Input) read_ahead();
+}
+
+// Only the program's own terminal is read: the keys of a terminal handed
+// back are the shell's, and reading them from the background would stop
+// the program.
+bool TerminalBackend::reads_ahead() const {
+  return decoder_ && !handed_back_ && !input_closed_ && !input_ended_;
+}
+
+// One read takes what the terminal holds, and the terminal then takes more
+// from the keyboard, so a signal key behind a paste reaches the terminal,
+// which raises its signal. What does not fit the queue is lost, and the
+// bell says so once.
+void TerminalBackend::read_ahead() {
+  unsigned char bytes[kReadAheadBytes];
+  int n = read_some(input_fd_, bytes, kReadAheadBytes);
+  if (n == 0) input_closed_ = true;
+  if (n > 0 && type_ahead_.add(bytes, static_cast<size_t>(n))) bell();
 }
 
 // A signal that a write has already woken on is waiting all the same.
@@ -177,6 +224,9 @@ void TerminalBackend::handle_signals() {
   SignalEvents events = take_signal_events();
   ending_ = ending_ || events.end;
   if (events.end) throw RunEnded{};
+  // The terminal throws away the keys before a Ctrl-Z (unless it is set
+  // not to); those already read ahead go the same way.
+  if (events.suspend && input_mode_ && input_mode_->flushes_on_signal_keys()) type_ahead_.clear();
   if (events.suspend) suspend();
   if (events.suspend || events.continued) {
     take_back();

@@ -3,7 +3,9 @@
 // decoder; a terminal output shows the screen model through the renderer;
 // a plain stream prints it as a teletype would (stream_io.h). Waits sleep in
 // poll() on the input and a signal pipe, so signals interrupt them and
-// nothing spins.
+// nothing spins. While no key is asked for, a terminal's bytes are read at
+// every wait into the program's own queue (type_ahead.h), so the signal
+// keys behind a long paste still act at once.
 #pragma once
 
 #include <deque>
@@ -21,6 +23,7 @@
 #include "terminal/terminal_caps.h"
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_output.h"
+#include "terminal/type_ahead.h"
 
 namespace mirdlek {
 
@@ -56,6 +59,11 @@ class TerminalBackend : public ConsoleBackend {
   // How often a program whose terminal is the shell's looks whether it is
   // in the foreground again.
   static constexpr int kForegroundCheckMs = 100;
+  // Bytes taken from the input by one read: what the editor's keys are
+  // decoded from, and what a wait reads ahead (a terminal's own input
+  // queue holds about this much).
+  static constexpr int kKeyReadBytes = 256;
+  static constexpr int kReadAheadBytes = 4096;
 
   enum class Ready { Input, Signal, Timeout };
   Ready wait(int fd, int timeout_ms);
@@ -65,6 +73,10 @@ class TerminalBackend : public ConsoleBackend {
   void take_back();
   int terminal_fd() const;
   void read_input();
+  int next_bytes(unsigned char* bytes, int size);
+  void wait_reading_ahead(int timeout_ms);
+  bool reads_ahead() const;
+  void read_ahead();
   void write_out(const std::string& bytes, bool throw_when_gone);
   void show(Screen& screen);
   std::pair<int, int> terminal_size() const;
@@ -79,13 +91,15 @@ class TerminalBackend : public ConsoleBackend {
   std::optional<Renderer> renderer_;           // terminal output only
   StreamPrinter stream_printer_;               // plain output only
   std::deque<Key> keys_;                       // decoded and not yet read
+  TypeAhead type_ahead_;                       // bytes read during waits, not yet decoded
   InputObserver observer_;                     // told of every burst, when set
-  bool input_ended_ = false;  // the input ended or failed; queued keys are read first
-  bool output_gone_ = false;  // a write failed: nothing more is written
-  bool ending_ = false;       // a signal ends the run: no write waits any more
-  bool finished_ = false;     // finish() has handed the terminal back
-  bool handed_back_ = false;  // the terminal is the shell's until taken back
-  Screen* screen_ = nullptr;  // the model last shown, redrawn after a resize or a resumption
+  bool input_ended_ = false;   // the input ended or failed; queued keys are read first
+  bool input_closed_ = false;  // a read during a wait met the end; the queue is read first
+  bool output_gone_ = false;   // a write failed: nothing more is written
+  bool ending_ = false;        // a signal ends the run: no write waits any more
+  bool finished_ = false;      // finish() has handed the terminal back
+  bool handed_back_ = false;   // the terminal is the shell's until taken back
+  Screen* screen_ = nullptr;   // the model last shown, redrawn after a resize or a resumption
 };
 
 }  // namespace mirdlek

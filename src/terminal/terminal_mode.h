@@ -38,6 +38,9 @@ class TerminalMode {
   void abandon();
   // The terminal's erase key as found (termios VERASE), 127 when unset.
   int erase_byte() const;
+  // Whether the terminal throws away the keys not yet read when a signal
+  // key (Ctrl-C, Ctrl-\, Ctrl-Z) is typed: unless NOFLSH is set.
+  bool flushes_on_signal_keys() const { return (found_.c_lflag & NOFLSH) == 0; }
 
   // The raw modes made from a set of modes.
   static termios raw_from(const termios& found, bool keep_output_processing = false);

@@ -12,10 +12,12 @@
 #include "console/memory_backend.h"
 #include "console/run_end.h"
 #include "conversation/log.h"
+#include "conversation/progress.h"
 #include "conversation/session.h"
-#include "conversation/state.h"
+#include "conversation/topic_matching.h"
 #include "support/files.h"
 #include "support/screen_text.h"
+#include "workdir/log_file.h"
 
 namespace mirdlek {
 namespace {
@@ -90,8 +92,7 @@ struct Delivery {
     state.agent_name = "EXPERT";
     state.typing_delay = typing_delay;
     state.typo_rarity = kTypoRarity;
-    log.log_open(log_path, MemoryBackend::default_start().date,
-                 MemoryBackend::default_start().time);
+    log.log_open(MemoryBackend::default_start().date, MemoryBackend::default_start().time);
   }
 
   // Scripts the random source with the draws of the expected stream, or
@@ -110,9 +111,12 @@ struct Delivery {
   std::string log_path = (scratch.path() / "mirdlek.log").string();
   MemoryBackend backend;
   Console console{backend};
-  Conversation state;
-  ConversationLog log;
-  Session session{state, console, log};
+  KnowledgeBase kb;
+  PhraseIndex phrase_index{kb};
+  ConversationProgress state;
+  LogFile log_file{log_path};
+  ConversationLog log{&log_file};
+  Session session{kb, phrase_index, state, console, log};
   std::vector<ConsoleOp> trace;
   std::vector<int> draws;
   size_t next_draw = 0;

@@ -1,23 +1,14 @@
 #include "conversation/log.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <filesystem>
-#include <functional>
+#include <string>
+#include <string_view>
 
-#include "conversation/conversation_fixture.h"
+#include "conversation/log_sink.h"
 
 namespace mirdlek {
 namespace {
-
-using test_support::read_file;
-using test_support::ScratchDir;
-using test_support::write_file;
 
 const std::string kStars(34, '*');
 
@@ -87,175 +78,108 @@ TEST(LogEntries, StoreControlBytesOtherThanLineEndsInCaretNotation) {
   for (const Case& c : cases) EXPECT_EQ(c.entry, c.expected);
 }
 
-TEST(LogFile, AppendsAfterEarlierRunsAndWritesEachEntryAsItIsMade) {
-  ScratchDir dir;
-  const std::string earlier = "an earlier run\r\n\r\n";
-  write_file("mirdlek.log", earlier);
-  const Date date{2024, 3, 7};
-  const ClockTime time{9, 5, 0, 0};
-
-  ConversationLog log;
-  ASSERT_TRUE(log.log_open("mirdlek.log", date, time));
-  EXPECT_TRUE(log.is_open());
-  std::string expected = earlier + ConversationLog::header_entry(date, time);
-  EXPECT_EQ(read_file("mirdlek.log"), expected);
-
-  log.log_reply("EXPERT", "Hello.");
-  log.log_question("hi ");
-  expected += "EXPERT> Hello.\r\n\r\nQuestion> hi \r\n\r\n";
-  EXPECT_EQ(read_file("mirdlek.log"), expected) << "entries must reach the file before close";
-
-  log.close();
-  EXPECT_FALSE(log.is_open());
-  log.log_question("after close ");
-  EXPECT_EQ(read_file("mirdlek.log"), expected);
-}
-
-TEST(LogFile, TwoRunsInOneFolderAppendWholeEntriesWithoutOverwritingEachOther) {
-  ScratchDir dir;
-  const Date date{2024, 3, 7};
-  ConversationLog first, second;
-  ASSERT_TRUE(first.log_open("mirdlek.log", date, ClockTime{9, 5, 0, 0}));
-  ASSERT_TRUE(second.log_open("mirdlek.log", date, ClockTime{9, 6, 0, 0}));
-  first.log_question("from the first ");
-  second.log_question("from the second ");
-  first.log_reply("EXPERT", "first reply");
-  EXPECT_EQ(read_file("mirdlek.log"),
-            ConversationLog::header_entry(date, ClockTime{9, 5, 0, 0}) +
-                ConversationLog::header_entry(date, ClockTime{9, 6, 0, 0}) +
-                "Question> from the first \r\n\r\n"
-                "Question> from the second \r\n\r\n"
-                "EXPERT> first reply\r\n\r\n");
-}
-
-// A conversation is private, as a shell's history is.
-TEST(LogFile, IsCreatedReadableAndWritableByItsOwnerAlone) {
-  ScratchDir dir;
-  mode_t previous = ::umask(0);
-  ConversationLog log;
-  bool opened = log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{});
-  ::umask(previous);
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(std::filesystem::status("mirdlek.log").permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-}
-
-// The folder may be writable by others, who can plant anything under the
-// log's name: only a regular file of the user running the program is used.
-TEST(LogFile, ThatCannotBeUsedStaysClosedAndWritesNothing) {
+// A UTF-8 terminal reads C2 followed by 80 to 9F as a C1 control (C2 9B is
+// CSI): such a pair is stored as cat -v shows it. Every single byte from 128
+// up stays, a lone C2 or 9B too: they are the code page's letters.
+TEST(LogEntries, StoreUtf8C1ControlsAsCatVShowsThem) {
   struct Case {
-    const char* what;
-    std::function<void()> plant;
+    const char* name;
+    std::string text, stored;
   } cases[] = {
-      {"a folder", [] { std::filesystem::create_directory("mirdlek.log"); }},
-      {"a link to a file",
-       [] {
-         write_file("victim", "the victim's file\n");
-         std::filesystem::create_symlink("victim", "mirdlek.log");
-       }},
-      {"a dangling link", [] { std::filesystem::create_symlink("victim", "mirdlek.log"); }},
-      {"a link to a terminal", [] { std::filesystem::create_symlink("/dev/tty", "mirdlek.log"); }},
-      {"a link to a device", [] { std::filesystem::create_symlink("/dev/full", "mirdlek.log"); }},
-      // Nobody reads it: opening for writing would wait for a reader.
-      {"a FIFO", [] { ASSERT_EQ(::mkfifo("mirdlek.log", 0600), 0); }},
+      {"csi",
+       "\xc2\x9b"
+       "2J",
+       "M-BM-^[2J"},
+      {"first and last", "\xc2\x80 \xc2\x9f", "M-BM-^@ M-BM-^_"},
+      {"osc and st",
+       "\xc2\x9d"
+       "0;x\xc2\x9c",
+       "M-BM-^]0;xM-BM-^\\"},
+      {"lead twice", "\xc2\xc2\x9b", "\xc2M-BM-^["},
+      {"lead before a letter of the code page", "\xc2\xa0\xc2\xc3\xc2\x7f",
+       "\xc2\xa0\xc2\xc3\xc2^?"},
+      {"lead at the end", "box \xc2", "box \xc2"},
+      {"lone c1 bytes", "\x9b\x80\x9f\xc3\x9b\xe2\x80\x9b", "\x9b\x80\x9f\xc3\x9b\xe2\x80\x9b"},
+      {"lead before a line end", "\xc2\n\xc2\r", "\xc2\r\n\xc2\r"},
+      {"lead before a control byte", "\xc2\x1b[0m", "\xc2^[[0m"},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
-    c.plant();
-    std::string victim_before = read_file("victim");
-    ConversationLog log;
-    EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{})) << c.what;
-    EXPECT_FALSE(log.is_open()) << c.what;
-    log.log_question("hello ");
-    log.log_reply("EXPERT", "Hi.");
-    EXPECT_EQ(read_file("victim"), victim_before) << c.what;
-    EXPECT_EQ(std::filesystem::exists("victim"), !victim_before.empty()) << c.what;
+    EXPECT_EQ(ConversationLog::reply_entry("EXPERT", c.text), "EXPERT> " + c.stored + "\r\n\r\n")
+        << c.name;
+    EXPECT_EQ(ConversationLog::question_entry(c.text), "Question> " + c.stored + "\r\n\r\n")
+        << c.name;
   }
-  ScratchDir dir;
-  ConversationLog log;
-  EXPECT_FALSE(log.log_open("no-such-folder/mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
-  EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
 }
 
-// A FIFO that a reader holds open would take the entries until its reader
-// stops reading, and then hold the run for good.
-TEST(LogFile, ThatIsAFifoWithAReaderIsNotUsed) {
-  ScratchDir dir;
-  ASSERT_EQ(::mkfifo("mirdlek.log", 0600), 0);
-  int reader = ::open("mirdlek.log", O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  ConversationLog log;
-  EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
-  char byte;
-  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing may reach the FIFO";
-  ::close(reader);
-}
-
-TEST(LogFile, OwnedByAnotherUserIsNotUsed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  ScratchDir dir;
-  write_file("mirdlek.log", "another user's log\r\n");
-  ASSERT_EQ(::chown("mirdlek.log", 65534, 65534), 0);
-  ConversationLog log;
-  EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
-  EXPECT_EQ(read_file("mirdlek.log"), "another user's log\r\n");
-}
-
-// The file may grow no further than this many bytes: writes past the
-// limit fail as on a full disk.
-class FileSizeLimit {
+// A sink that keeps entries until it has taken `room` bytes, as a disk fills.
+class FillingSink : public LogSink {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    saved_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
+  explicit FillingSink(size_t room, bool opens = true) : room_(room), opens_(opens) {}
+  bool open() override {
+    ++opens;
+    return opens_;
   }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, saved_handler_);
+  bool append(std::string_view bytes) override {
+    if (kept.size() + bytes.size() > room_) return false;
+    kept += bytes;
+    return true;
   }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  void close() override { ++closes; }
+  std::string kept;
+  int opens = 0, closes = 0;
 
  private:
-  rlimit saved_{};
-  sighandler_t saved_handler_ = SIG_DFL;
+  size_t room_;
+  bool opens_;
 };
 
-TEST(LogFile, ThatCannotBeWrittenSaysSoOnceAndThenWritesNothing) {
-  ScratchDir dir;
+TEST(ConversationLog, WritesTheHeaderWhenOpenedAndEachEntryAsItIsMade) {
+  const Date date{2024, 3, 7};
+  MemoryLog sink;
+  ConversationLog log(&sink);
+  ASSERT_TRUE(log.log_open(date, ClockTime{9, 5, 0, 0}));
+  log.log_reply("EXPERT", "Hello.");
+  log.log_question("hi ");
+  EXPECT_EQ(sink.bytes(), ConversationLog::header_entry(date, ClockTime{9, 5, 0, 0}) +
+                              "EXPERT> Hello.\r\n\r\nQuestion> hi \r\n\r\n");
+  log.close();
+  log.log_question("after close ");
+  EXPECT_EQ(sink.bytes().find("after close"), std::string::npos);
+}
+
+TEST(ConversationLog, WithoutASinkOrWithOneThatCannotBeUsedWritesNothing) {
+  ConversationLog unlogged;
+  EXPECT_TRUE(unlogged.log_open(Date{2024, 3, 7}, ClockTime{})) << "nothing to warn of";
+  EXPECT_FALSE(unlogged.is_open());
+  unlogged.log_question("hello ");
+
+  FillingSink refusing(1000, false);
+  ConversationLog log(&refusing);
+  EXPECT_FALSE(log.log_open(Date{2024, 3, 7}, ClockTime{}));
+  EXPECT_FALSE(log.write_failed());
+  log.log_question("hello ");
+  EXPECT_EQ(refusing.kept, "");
+}
+
+TEST(ConversationLog, ASinkThatStopsTakingEntriesIsToldOnceAndClosed) {
   const Date date{2024, 3, 7};
   const std::string header = ConversationLog::header_entry(date, ClockTime{});
   const std::string greeting = ConversationLog::reply_entry("EXPERT", "Hello.");
-  FileSizeLimit limit(header.size() + greeting.size() + 4);
-  ConversationLog log;
+  FillingSink sink(header.size() + greeting.size() + 4);
+  ConversationLog log(&sink);
   int notices = 0;
   log.on_write_failure([&notices] { ++notices; });
-  ASSERT_TRUE(log.log_open("mirdlek.log", date, ClockTime{}));
+  ASSERT_TRUE(log.log_open(date, ClockTime{}));
   log.log_reply("EXPERT", "Hello.");
   EXPECT_EQ(notices, 0);
-  EXPECT_FALSE(log.write_failed());
   log.log_question("a question too long for the room left ");
   EXPECT_EQ(notices, 1);
   EXPECT_TRUE(log.write_failed());
   EXPECT_FALSE(log.is_open());
+  EXPECT_EQ(sink.closes, 1);
   log.log_reply("EXPERT", "Hi.");
-  log.log_question("x ");
   EXPECT_EQ(notices, 1);
-  EXPECT_EQ(read_file("mirdlek.log").substr(0, header.size() + greeting.size()), header + greeting);
-}
-
-TEST(LogFile, WhoseHeaderCannotBeWrittenIsNotOpened) {
-  ScratchDir dir;
-  write_file("mirdlek.log", "full");
-  FileSizeLimit limit(4);
-  ConversationLog log;
-  EXPECT_FALSE(log.log_open("mirdlek.log", Date{2024, 3, 7}, ClockTime{}));
-  EXPECT_TRUE(log.write_failed());
-  EXPECT_FALSE(log.is_open());
-  EXPECT_EQ(read_file("mirdlek.log"), "full");
+  EXPECT_EQ(sink.kept, header + greeting);
 }
 
 }  // namespace

@@ -29,28 +29,17 @@ using test_support::write_file;
 // reply exactly as written.
 constexpr int kQuietDraw = 16384;
 
-// What start-up would have done before the cycle: the agent's name set and
-// the log open in the scratch directory.
-void name_the_agent_and_log(ConsoleRun& run) {
-  run.state->agent_name = "EXPERT";
-  run.log.log_open("mirdlek.log", MemoryBackend::default_start().date,
-                   MemoryBackend::default_start().time);
-}
-
 // A conversation on the in-memory console over a knowledge base built in
-// place, logged to mirdlek.log in a scratch directory.
+// place, logged in memory.
 class QuestionCycle : public ::testing::Test {
  protected:
   QuestionCycle() {
-    name_the_agent_and_log(run);
-    state().typing_delay = kTypingDelayMs;
-    state().typo_rarity = kTypoRarity;
     create_topic_table(kb());
     run.console.set_random_source([] { return kQuietDraw; });
   }
 
-  Conversation& state() { return *run.state; }
-  KnowledgeBase& kb() { return run.state->kb; }
+  KnowledgeBase& kb() { return run.kb; }
+  const ConversationProgress& progress() { return run.progress(); }
 
   void add_topic(Slot context, std::string keyword, std::vector<Slot> responses) {
     Topic& topic = kb().topics[kb().topic_count++];
@@ -70,8 +59,8 @@ class QuestionCycle : public ::testing::Test {
     for (const std::string& line : lines) run.backend.push_keys(line + "\r");
   }
   // Runs the cycle until it ends the run or the keys run out.
-  void converse() { EXPECT_THROW(question_cycle(run.session), RunEnded); }
-  std::string log() { return read_file("mirdlek.log"); }
+  void converse() { run.converse_over_kb(); }
+  std::string log() { return run.memory_log.bytes(); }
   // The first screen row, from the top, that begins with `text`; 0 if none.
   int row_beginning(const std::string& text) {
     for (int r = 1; r <= kScreenRows; ++r)
@@ -88,7 +77,7 @@ TEST(QuestionCycleWorkedExample, ContextTopicAnswersRightAfterItsResponseAndNotO
   write_file("mirdlek.dat", kWorkedExample);
   ConsoleRun run;
   run.backend.push_keys("yes\rWhere is the printer?\ryes\rit prints badly\ryes\r");
-  converse(run.session);
+  run.converse_in_working_folder();
   EXPECT_EQ(read_file("mirdlek.log"),
             expected_log({
                 reply("Hello. How can I help you?"),
@@ -126,15 +115,14 @@ TEST_F(QuestionCycle, TopicGivesItsResponsesInSlotOrderThenOnlyTheFixedText) {
                        question("help "),
                        reply(kNothingLeft),
                    }));
-  const Topic& topic = kb().topics[0];
-  EXPECT_EQ(topic.responses[0], "\x01irst.");
-  EXPECT_EQ(topic.responses[1], "\x01") << "an empty response, once given, holds the marker";
-  EXPECT_EQ(topic.responses[4],
-            "\x01"
-            "ast.");
-  EXPECT_FALSE(topic.responses[3].has_value());
-  EXPECT_EQ(kb().topics[1].responses[0], "A later topic must never answer.");
-  EXPECT_EQ(kb().nomatches[0], "Nor a no-match reply.");
+  ResponsesGiven given = progress().responses_given(0);
+  EXPECT_TRUE(given[0]);
+  EXPECT_TRUE(given[1]) << "an empty response, once given, counts as given";
+  EXPECT_FALSE(given[2]) << "given before the run: the conversation never gave it";
+  EXPECT_FALSE(given[3]);
+  EXPECT_TRUE(given[4]);
+  EXPECT_FALSE(progress().responses_given(1)[0]);
+  EXPECT_FALSE(progress().used_nomatches[0]);
   // The fixed text ends its own line: the next prompt follows on the next row.
   int fixed = row_beginning("EXPERT> I have no further information on that subject available");
   ASSERT_GT(fixed, 0) << run.screen_text();
@@ -170,7 +158,7 @@ TEST_F(QuestionCycle, NoMatchRepliesAreUsedUpInOrderAndTheNextUnmatchedQuestionE
                        question("f "),
                        reply(kThankYou),
                    }));
-  for (const Slot& slot : kb().nomatches) EXPECT_FALSE(slot.has_value());
+  for (int slot = 0; slot < 5; ++slot) EXPECT_TRUE(progress().used_nomatches[slot]) << slot;
 }
 
 TEST(QuestionCycleNoMatch, SkipsAbsentSlotsAndReadsNoSlotPastTheDeclaredCountOrTheList) {
@@ -187,9 +175,8 @@ TEST(QuestionCycleNoMatch, SkipsAbsentSlotsAndReadsNoSlotPastTheDeclaredCountOrT
     SCOPED_TRACE(c.count);
     ScratchDir dir;
     ConsoleRun run;
-    name_the_agent_and_log(run);
     run.console.set_random_source([] { return kQuietDraw; });
-    KnowledgeBase& kb = run.state->kb;
+    KnowledgeBase& kb = run.kb;
     kb.greeting_count = 1;
     kb.greetings[0] = "Hi.";
     kb.nomatch_count = c.count;
@@ -202,8 +189,8 @@ TEST(QuestionCycleNoMatch, SkipsAbsentSlotsAndReadsNoSlotPastTheDeclaredCountOrT
       expected.push_back(question("q" + std::to_string(i) + " "));
       expected.push_back(reply(i < c.replies.size() ? c.replies[i] : kThankYou));
     }
-    EXPECT_THROW(question_cycle(run.session), RunEnded);
-    EXPECT_EQ(read_file("mirdlek.log"), expected_log(expected));
+    run.converse_over_kb();
+    EXPECT_EQ(run.memory_log.bytes(), expected_log(expected));
   }
 }
 
@@ -236,21 +223,20 @@ TEST_F(QuestionCycle, OnlyAWholeFarewellWordEndsTheRun) {
     SCOPED_TRACE(c.typed);
     ScratchDir dir;
     ConsoleRun run;
-    name_the_agent_and_log(run);
     run.console.set_random_source([] { return kQuietDraw; });
-    run.state->kb.greeting_count = 1;
-    run.state->kb.greetings[0] = "Hi.";
-    run.state->kb.nomatch_count = 1;
-    run.state->kb.nomatches[0] = "Pardon?";
+    run.kb.greeting_count = 1;
+    run.kb.greetings[0] = "Hi.";
+    run.kb.nomatch_count = 1;
+    run.kb.nomatches[0] = "Pardon?";
     run.backend.push_keys(c.typed + "\r");
-    EXPECT_THROW(question_cycle(run.session), RunEnded);
+    run.converse_over_kb();
     if (c.question) {
-      EXPECT_EQ(read_file("mirdlek.log"),
+      EXPECT_EQ(run.memory_log.bytes(),
                 expected_log({reply("Hi."), question(*c.question), reply("Pardon?")}));
-      EXPECT_EQ(run.state->question_text, *c.question);
+      EXPECT_EQ(run.progress().question_text, *c.question);
     } else {
-      EXPECT_EQ(read_file("mirdlek.log"), expected_log({reply("Hi."), reply(kThankYou)}));
-      EXPECT_EQ(run.state->question_text, "");
+      EXPECT_EQ(run.memory_log.bytes(), expected_log({reply("Hi."), reply(kThankYou)}));
+      EXPECT_EQ(run.progress().question_text, "");
     }
   }
 }
@@ -278,22 +264,32 @@ TEST_F(QuestionCycle, GreetsWithTheSlotOfTheFirstDraw) {
     SCOPED_TRACE(c.count);
     ScratchDir dir;
     ConsoleRun run;
-    name_the_agent_and_log(run);
     if (c.first_draw) {
       // The source outlives this block, so it keeps its own count of draws.
       run.console.set_random_source([draws = 0, first = *c.first_draw]() mutable {
         return draws++ == 0 ? first : kQuietDraw;
       });
     }
-    KnowledgeBase& kb = run.state->kb;
+    KnowledgeBase& kb = run.kb;
     kb.greeting_count = c.count;
     for (int i = 0; i < kGreetingCapacity; ++i) kb.greetings[i] = "G" + std::to_string(i);
     kb.greetings[2].reset();
     kb.greetings[3] = "";
-    EXPECT_THROW(question_cycle(run.session), RunEnded);
-    EXPECT_EQ(read_file("mirdlek.log"), expected_log({reply(c.greeting)}));
-    EXPECT_EQ(run.state->last_template, c.greeting);
+    run.converse_over_kb();
+    EXPECT_EQ(run.memory_log.bytes(), expected_log({reply(c.greeting)}));
+    EXPECT_EQ(run.progress().last_template, c.greeting);
   }
+}
+
+// How a tool asks a question in the context a topic names: the
+// conversation begins right after a reply from that template, ungreeted.
+TEST_F(QuestionCycle, FollowingATemplateBeginsWithoutAGreetingInItsContext) {
+  set_greetings(1, {"Hi."});
+  add_topic("Is it switched on?", "YES", {"Then try a test page."});
+  set_nomatches({"Pardon?"});
+  ask({"yes"});
+  run.converse_over_kb("Is it switched on?");
+  EXPECT_EQ(log(), expected_log({question("yes "), reply("Then try a test page.")}));
 }
 
 TEST_F(QuestionCycle, PromptOnTheLastTwoRowsIsMovedToTheBottomWithRoomAbove) {
@@ -309,12 +305,12 @@ TEST_F(QuestionCycle, PromptOnTheLastTwoRowsIsMovedToTheBottomWithRoomAbove) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cursor_row);
     ConsoleRun run;
-    run.state->agent_name = "EXPERT";
     run.console.set_random_source([] { return kQuietDraw; });
-    run.state->kb.greeting_count = 1;
-    run.state->kb.greetings[0] = "Hi.";
-    run.console.goto_xy(1, c.cursor_row);
-    EXPECT_THROW(question_cycle(run.session), RunEnded);
+    run.kb.greeting_count = 1;
+    run.kb.greetings[0] = "Hi.";
+    // Where the cycle starts, once start-up has shown the banner.
+    run.record.when_ready = [&run, row = c.cursor_row] { run.console.goto_xy(1, row); };
+    run.converse_over_kb();
     EXPECT_EQ(run.row(c.greeting_row), "EXPERT> Hi.") << run.screen_text();
     EXPECT_EQ(run.row(c.prompt_row), "Question?") << run.screen_text();
     for (int r = c.greeting_row + 1; r < c.prompt_row; ++r) EXPECT_EQ(run.row(r), "") << r;

@@ -7,6 +7,7 @@
 #include "console/memory_backend.h"
 #include "conversation/conversation_fixture.h"
 #include "support/screen_text.h"
+#include "workdir/working_folder.h"
 
 namespace mirdlek {
 namespace {
@@ -47,7 +48,11 @@ TEST(RunConsultant, EveryEndReturnsWithTheBackendFinishedOnce) {
     if (c.knowledge_base) write_file("mirdlek.dat", c.knowledge_base);
     FinishingBackend backend;
     backend.push_keys(c.keys);
-    run_consultant(backend);
+    Console console(backend);
+    WorkingFolder folder;
+    RunSources sources = folder.sources();
+    converse(console, sources);
+    backend.finish(console.screen());
     EXPECT_EQ(backend.finishes, 1);
     EXPECT_TRUE(backend.last_screen.ends_with(c.screen_ends_with)) << backend.last_screen;
     EXPECT_TRUE(read_file("mirdlek.log").ends_with(c.log_ends_with)) << read_file("mirdlek.log");

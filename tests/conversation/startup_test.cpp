@@ -79,13 +79,13 @@ TEST(StartUp, WithoutAReadableKnowledgeBaseShowsTheErrorAndCreatesNoLog) {
     ScratchDir dir;
     c.make();
     ConsoleRun run;
-    converse(run.session);
+    run.converse_in_working_folder();
     EXPECT_EQ(run.screen_text(),
               "Reading data. Please wait....\n\nError: Unable to open mirdlek.dat");
     EXPECT_EQ(run.console.cursor_y(), 4);
     expect_every_cell_in_start_up_colours(run.console.screen());
     EXPECT_FALSE(std::filesystem::exists("mirdlek.log"));
-    EXPECT_FALSE(run.log.is_open());
+    EXPECT_FALSE(run.log_opened);
   }
 }
 
@@ -93,7 +93,7 @@ TEST(StartUp, ShowsTheBannerOnAFreshlyClearedScreenAndSetsTheConversationValues)
   ScratchDir dir;
   write_file("mirdlek.dat", "");
   ConsoleRun run;
-  converse(run.session);  // the keys run out at the first question
+  run.converse_in_working_folder();  // the keys run out at the first question
   EXPECT_EQ(run.screen_text(),
             "Korvath On-Line Ansobel Beta Test Version 0.1\n"
             "\n"
@@ -104,12 +104,12 @@ TEST(StartUp, ShowsTheBannerOnAFreshlyClearedScreenAndSetsTheConversationValues)
             "\n"
             "Question?");
   expect_every_cell_in_start_up_colours(run.console.screen());
-  EXPECT_EQ(run.state->agent_name, "EXPERT");
-  EXPECT_EQ(run.state->typing_delay, 90);
-  EXPECT_EQ(run.state->typo_rarity, 1000);
-  EXPECT_EQ(run.state->clock_time.hour, 9);
-  EXPECT_EQ(run.state->clock_time.minute, 5);
-  EXPECT_EQ(run.state->kb.topics.size(), static_cast<size_t>(kTopicCapacity));
+  EXPECT_EQ(run.progress().agent_name, "EXPERT");
+  EXPECT_EQ(run.progress().typing_delay, 90);
+  EXPECT_EQ(run.progress().typo_rarity, 1000);
+  EXPECT_EQ(run.progress().clock_time.hour, 9);
+  EXPECT_EQ(run.progress().clock_time.minute, 5);
+  EXPECT_EQ(run.record.topic_table_size, static_cast<size_t>(kTopicCapacity));
 }
 
 TEST(StartUp, AppendsTheRunsHeaderToAnExistingLog) {
@@ -121,7 +121,7 @@ TEST(StartUp, AppendsTheRunsHeaderToAnExistingLog) {
   start.date = Date{1994, 3, 7};
   start.time = ClockTime{21, 7, 30, 50};
   ConsoleRun run(start);
-  converse(run.session);
+  run.converse_in_working_folder();
   // An empty knowledge base greets with the empty text.
   EXPECT_EQ(read_file("mirdlek.log"), earlier + expected_log({reply("")}, start));
 }
@@ -131,7 +131,7 @@ TEST(StartUp, GoesOnWithoutALogAndSaysSoUnderTheBanner) {
   write_file("mirdlek.dat", "");
   std::filesystem::create_directory("mirdlek.log");
   ConsoleRun run;
-  converse(run.session);
+  run.converse_in_working_folder();
   EXPECT_EQ(run.screen_text(),
             "Korvath On-Line Ansobel Beta Test Version 0.1\n"
             "\n"
@@ -151,7 +151,7 @@ TEST(StartUp, RunningOutOfMemoryWhileLoadingStopsWithTheHeaderAloneInTheLog) {
   write_file("mirdlek.dat", "1\n" + long_greeting + "\n");
   ConsoleRun run;
   fail_allocation_of_size = long_greeting.size() + 1;
-  converse(run.session);
+  run.converse_in_working_folder();
   bool allocation_was_made = fail_allocation_of_size == 0;
   fail_allocation_of_size = 0;
   EXPECT_TRUE(allocation_was_made) << "the greeting was never copied";
@@ -164,7 +164,7 @@ TEST(StartUp, NoRoomForTheTopicTableStopsBeforeAnythingElseIsShown) {
   write_file("mirdlek.dat", "");
   ConsoleRun run;
   fail_allocation_of_size = kTopicCapacity * sizeof(Topic);
-  converse(run.session);
+  run.converse_in_working_folder();
   fail_allocation_of_size = 0;
   EXPECT_EQ(run.screen_text(), "ERROR: Out of memory!");
   EXPECT_EQ(run.console.screen().cell(1, 1).bg, 0) << "the start-up colours come after the table";
@@ -188,11 +188,14 @@ class LoadWatchingBackend : public MemoryBackend {
 };
 
 struct WatchedRun {
+  void converse_in_working_folder() {
+    WorkingFolder folder;
+    RunSources sources = folder.sources();
+    converse(console, sources, &record);
+  }
   LoadWatchingBackend backend;
   Console console{backend};
-  std::unique_ptr<Conversation> state = std::make_unique<Conversation>();
-  ConversationLog log;
-  Session session{*state, console, log};
+  test_support::RunRecord record;
 };
 
 // Tens of thousands of comment lines, which take the loader a while.
@@ -206,11 +209,11 @@ TEST(StartUp, ShowsTheReadingMessageBeforeTheLoadBegins) {
   ScratchDir dir;
   write_file("mirdlek.dat", long_knowledge_base());
   WatchedRun run;
-  converse(run.session);
+  run.converse_in_working_folder();
   ASSERT_FALSE(run.backend.shown.empty());
   EXPECT_EQ(run.backend.shown.front(), "Reading data. Please wait....");
   EXPECT_GT(run.backend.asked, 0) << "the load never asked for signals";
-  EXPECT_EQ(run.state->kb.topic_count, 1);
+  EXPECT_EQ(run.record.topic_count, 1);
 }
 
 TEST(StartUp, AnEndingSignalDuringTheLoadEndsTheRunThere) {
@@ -218,8 +221,8 @@ TEST(StartUp, AnEndingSignalDuringTheLoadEndsTheRunThere) {
   write_file("mirdlek.dat", long_knowledge_base());
   WatchedRun run;
   run.backend.end_at = 1;
-  converse(run.session);
-  EXPECT_EQ(run.state->kb.topic_count, 0) << "the load went on to the end";
+  run.converse_in_working_folder();
+  EXPECT_EQ(run.record.topic_count, std::nullopt) << "the load went on to the end";
   EXPECT_EQ(test_support::screen_text(run.console.screen()), "Reading data. Please wait....");
   EXPECT_EQ(read_file("mirdlek.log"), expected_log({}));
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/ascii.h"
-#include "conversation/state.h"
 
 namespace mirdlek {
 namespace {
@@ -19,6 +18,14 @@ struct TopicSpec {
   Slot keyword{};
   std::vector<std::string> aliases{};
   std::vector<Slot> responses{std::string("An answer.")};
+};
+
+// What the matcher decides on, and the phrase the cycle keeps of its choice.
+struct Conversation {
+  KnowledgeBase kb;
+  std::string question_text;
+  std::string matched_keyword;
+  std::string last_template;
 };
 
 class Matching : public ::testing::Test {
@@ -146,6 +153,31 @@ TEST_F(Matching, AnExhaustedTopicIsStillChosen) {
   add({.keyword = std::string("PRINTER"), .responses = {given, std::string("")}});
   EXPECT_TRUE(topic_has_responses(state->kb, 0));
   EXPECT_EQ(ask("printer "), 0);
+}
+
+// A conversation's given responses count as the used marker would: an
+// empty response once given is a response text, an absent slot never is.
+TEST(TopicHasResponses, CountsTheResponsesTheConversationHasGiven) {
+  struct Case {
+    const char* name;
+    std::vector<Slot> responses;
+    ResponsesGiven given;
+    bool has_responses;
+  } cases[] = {
+      {"empty, not given", {std::string("")}, {}, false},
+      {"empty, given", {std::string("")}, ResponsesGiven("1"), true},
+      {"absent, marked given", {std::nullopt}, ResponsesGiven("1"), false},
+      {"a text, given", {std::string("Told you.")}, ResponsesGiven("1"), true},
+      {"empty and a text given",
+       {std::string(""), std::string("Yes.")},
+       ResponsesGiven("10"),
+       true},
+  };
+  for (const Case& c : cases) {
+    Topic topic;
+    for (size_t i = 0; i < c.responses.size(); ++i) topic.responses[i] = c.responses[i];
+    EXPECT_EQ(topic_has_responses(topic, c.given), c.has_responses) << c.name;
+  }
 }
 
 TEST_F(Matching, AnEmptyKeywordTakesEveryQuestionLeft) {

@@ -72,7 +72,9 @@ for _, answer in pairs(hover or {}) do
 end
 
 vim.api.nvim_buf_set_lines(0, 13, 14, false, { 'PRINTER' })
-say('mended: ' .. tostring(vim.wait(20000, function() return #vim.diagnostic.get(0) == 0 end, 20)))
+-- Mended, the file keeps only its note on the two no-match replies.
+local faults = { severity = { min = vim.diagnostic.severity.WARN } }
+say('mended: ' .. tostring(vim.wait(20000, function() return #vim.diagnostic.get(0, faults) == 0 end, 20)))
 findings()
 vim.fn.writefile(out, 'result.txt')
 vim.cmd('qa!')
@@ -92,10 +94,12 @@ nvim_pid=
 expected="filetype mirdlek, encoding cp437
 syntax: mirdlekComment mirdlekNoMatch mirdlekCount mirdlekSample mirdlekAliasMark mirdlekAlias mirdlekToken
 opened: true
+line 5 col 0-1 severity 3: the no-match block gives 2 replies, each once: the conversation ends at the 3rd question that no topic takes / hint: add no-match replies to let it go on longer
 line 13 col 0-23 severity 1: sample question \"my printer is broken\" is taken by no topic, not by topic \"printer\" at line 14 / hint: this topic: no phrase found in the question
 line 14 col 0-7 severity 1: keyword \"printer\" holds small letters and is never found / hint: questions are matched in capitals; write \"PRINTER\"
 hover: line 14: keyword of topic 2
-mended: true"
+mended: true
+line 5 col 0-1 severity 3: the no-match block gives 2 replies, each once: the conversation ends at the 3rd question that no topic takes / hint: add no-match replies to let it go on longer"
 actual=$(cat "$dir/result.txt" 2>/dev/null)
 [[ $actual == "$expected" ]] || fail "Neovim showed:
 $actual

@@ -123,7 +123,11 @@ e2e_cleanup
 e2e_setup reliability_disk_fills
 e2e_kb 1 "Ask away." NOMATCH 2 "I cannot say." "Nor can I."
 logged="${header}EXPERT> Ask away.$crlf$crlf"
-head -c $((1024 - ${#logged} - 5)) /dev/zero | tr '\0' x >mirdlek.log
+# An earlier run's lines, ending with a line end as a whole log does.
+{
+  head -c $((1024 - ${#logged} - 5 - ${#crlf})) /dev/zero | tr '\0' x
+  printf %s "$crlf"
+} >mirdlek.log
 {
   cat mirdlek.log
   printf %s "${logged}Quest"

@@ -4,7 +4,8 @@
 # 16-bit range and one that announces more lines than the file holds. The
 # run loads it without a crash, shows each byte as its glyph, answers from
 # it, and logs every reply byte for byte, control bytes but the line ends
-# in caret notation.
+# in caret notation and the pairs a UTF-8 terminal reads as C1 controls as
+# cat -v shows them; `mirdlek-kb trace --log` writes the same entries.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/fixtures/conversation.sh"
 
@@ -26,6 +27,7 @@ groups=()
   # next record's context line.
   printf '\nALIAS\n*ALIAS* \033[31m\n99999999999999999999\n'
   printf '\nHELLO\n1\nHi\001\002\003\177\033[2J there.\n'
+  printf '\nCSI\n1\nBox\302\2332J\302\2350;x\302\234 \302\302\233 end.\n'
   printf '\nHUGE\n32767\nthe file ends long before these lines\n'
 } >mirdlek.dat
 
@@ -44,6 +46,7 @@ conv_wait_prompt 30
 e2e_expect_screen_contains "EXPERT> d word word"
 conv_answer "and the rest" "Zero"
 conv_answer "hello" "Hi☺☻♥⌂←[2J there."
+conv_answer "csi" "Box┬¢2J┬¥0;x┬£ ┬┬¢ end."
 conv_last_question "huge"
 e2e_expect_stty_restored
 
@@ -64,8 +67,16 @@ entry() { printf '%s\r\n\r\n' "$1"; }
   entry "EXPERT> Zero"
   entry "Question> hello "
   entry "EXPERT> Hi^A^B^C^?^[[2J there."
+  entry "Question> csi "
+  entry "EXPERT> BoxM-BM-^[2JM-BM-^]0;xM-BM-^\\ "$'\302'"M-BM-^[ end."
   entry "Question> huge "
   entry "EXPERT> Thankyou for using the Korvath Ansobel.$crlf$crlf"
 } >expected.log
 e2e_expect_file_equals mirdlek.log expected.log
+
+: "${MIRDLEK_KB:=$(dirname "$MIRDLEK")/mirdlek-kb}"
+printf '%s\n' "anything at all" "and more" "and the rest" hello csi huge |
+  TZ=UTC "$MIRDLEK_KB" trace --log --time 09:05 mirdlek.dat >trace.entries || e2e_fail "trace failed"
+tail -n +7 mirdlek.log >program.entries
+e2e_expect_file_equals trace.entries program.entries
 e2e_pass

@@ -121,10 +121,17 @@ agree_on_question_file bye_greeting
 grep -c '^Question> ' questions-lines/program.entries | grep -qx 11 ||
   e2e_fail "the line editor did not cut the lines: $(cat questions-lines/program.entries)"
 
-# check: clean file, exit 0; a finding, compiler format and exit 1.
+# check: a file with a note alone (its two no-match replies), exit 0; a
+# finding, compiler format and exit 1.
 "$MIRDLEK_KB" check >check.out || e2e_fail "check found something: $(cat check.out)"
-grep -qxE 'mirdlek.dat: [0-9]+ topics?; [0-9]+ sample questions? asked, [0-9]+ passed; 0 errors, 0 warnings, 0 notes' check.out ||
+grep -q '^mirdlek\.dat:4: note: the no-match block gives 2 replies' check.out ||
   e2e_fail "check printed: $(cat check.out)"
+grep -qxE 'mirdlek.dat: [0-9]+ topics?; [0-9]+ sample questions? asked, [0-9]+ passed; 0 errors, 0 warnings, 1 note' check.out ||
+  e2e_fail "check printed: $(cat check.out)"
+# --verbose: each sample question first, with the topic and phrase that took it.
+"$MIRDLEK_KB" check --verbose >check.out || e2e_fail "check --verbose failed: $(cat check.out)"
+head -1 check.out | grep -qx 'mirdlek\.dat:8: sample question "where is my printer" is taken by topic "PRINTER" at line 9 by its keyword "PRINTER", found in "where is my \[printer\] "' ||
+  e2e_fail "check --verbose printed: $(cat check.out)"
 printf '1\nHello.\n\nprinter\n1\nIs it on?\n' >lower.dat
 status=0
 "$MIRDLEK_KB" check lower.dat >check.out || status=$?

@@ -37,19 +37,53 @@ else
 fi
 installed=$root$prefix
 
-for file in bin/mirdlek bin/mirdlek-kb share/man/man6/mirdlek.6.gz share/man/man1/mirdlek-kb.1.gz \
-  share/mirdlek/mirdlek.dat share/doc/mirdlek/README.md share/doc/mirdlek/doc/example-graph.svg \
-  share/doc/mirdlek/copyright share/doc/mirdlek/changelog.gz; do
+# The documents: Debian's package compresses the README and brings its own
+# copyright file and changelog; a plain install keeps the README as it is,
+# with the licence beside it.
+if [[ -n ${MIRDLEK_DEB:-} ]]; then
+  readme=share/doc/mirdlek/README.md.gz
+  documents=(share/doc/mirdlek/copyright share/doc/mirdlek/changelog.gz share/doc/mirdlek/examples/mirdlek.dat)
+else
+  readme=share/doc/mirdlek/README.md
+  documents=(share/doc/mirdlek/LICENSE)
+fi
+for file in bin/mirdlek bin/mirdlek-kb share/man/man1/mirdlek.1.gz share/man/man1/mirdlek-kb.1.gz \
+  share/mirdlek/mirdlek.dat "$readme" share/doc/mirdlek/doc/example-graph.svg "${documents[@]}" \
+  share/nvim/site/ftdetect/mirdlek.vim share/nvim/site/syntax/mirdlek.vim share/nvim/site/plugin/mirdlek.lua \
+  share/vim/addons/ftdetect/mirdlek.vim share/vim/addons/syntax/mirdlek.vim share/vim/registry/mirdlek.yaml \
+  share/mirdlek/vscode/package.json share/mirdlek/vscode/extension.js; do
   [[ -f $installed/$file ]] || e2e_fail "not installed: $prefix/$file"
 done
 cmp -s "$installed/share/mirdlek/mirdlek.dat" "$SOURCE_DIR/examples/mirdlek.dat" ||
   e2e_fail "the installed example is not the bundled one"
+[[ ! -e $installed/share/man/man6/mirdlek.6.gz ]] || e2e_fail "mirdlek.6.gz is still installed in section 6"
 
-for page in man6/mirdlek.6 man1/mirdlek-kb.1; do
-  gzip -t "$installed/share/man/$page.gz" || e2e_fail "$page.gz is not gzip"
-  warnings=$(zcat "$installed/share/man/$page.gz" | groff -man -Tascii -ww -z 2>&1)
+for page in mirdlek.1 mirdlek-kb.1; do
+  gzip -t "$installed/share/man/man1/$page.gz" || e2e_fail "$page.gz is not gzip"
+  warnings=$(zcat "$installed/share/man/man1/$page.gz" | groff -man -Tascii -ww -z 2>&1)
   [[ -z $warnings ]] || e2e_fail "groff warns about $page: $warnings"
+  # Every file of the package that a page names is there.
+  for named in $(zcat "$installed/share/man/man1/$page.gz" | grep -o "$prefix/[A-Za-z0-9_./-]*mirdlek[A-Za-z0-9_./-]*[A-Za-z0-9]"); do
+    [[ -e $root$named ]] || e2e_fail "$page names $named, which is not installed"
+  done
 done
+
+# vim-addon-manager's registry names the add-on's files, each installed.
+while read -r addon_file; do
+  [[ -f $installed/share/vim/addons/$addon_file ]] ||
+    e2e_fail "the Vim registry names addons/$addon_file, which is not installed"
+done < <(sed -n 's/^  - //p' "$installed/share/vim/registry/mirdlek.yaml")
+grep -qx 'addon: mirdlek' "$installed/share/vim/registry/mirdlek.yaml" || e2e_fail "the Vim registry names no add-on"
+
+# Neovim, started as a user with no set-up of their own, finds the filetype
+# and the language server's start in the installed site folder.
+mkdir nvim-home
+printf '1\nHello.\n' >nvim-home/mirdlek.dat
+(cd nvim-home && HOME=$PWD XDG_CONFIG_HOME=$PWD/.config XDG_DATA_HOME=$PWD/.local XDG_DATA_DIRS=$installed/share \
+  timeout 20 nvim --headless -i NONE -c 'call writefile([&filetype, len(nvim_get_autocmds({"event": "FileType", "pattern": "mirdlek"}))], "found.txt")' \
+  -c 'qa!' mirdlek.dat >/dev/null 2>&1) || e2e_fail "Neovim did not open a knowledge base"
+[[ $(paste -sd' ' nvim-home/found.txt) == "mirdlek 1" ]] ||
+  e2e_fail "Neovim found (filetype, server autocommands): $(paste -sd' ' nvim-home/found.txt)"
 
 # Every command and option that --help lists, the man page describes.
 kb_page=$(zcat "$installed/share/man/man1/mirdlek-kb.1.gz")
@@ -64,9 +98,9 @@ for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
 done
 grep -qx '\.SH EXIT STATUS' <<<"$kb_page" || e2e_fail "mirdlek-kb(1) has no EXIT STATUS"
 
-# The first example of mirdlek(6), as the user would type it, in a shell whose
+# The first example of mirdlek(1), as the user would type it, in a shell whose
 # home folder is new; an installed path is read below the staging folder.
-mapfile -t example < <(zcat "$installed/share/man/man6/mirdlek.6.gz" |
+mapfile -t example < <(zcat "$installed/share/man/man1/mirdlek.1.gz" |
   sed -n '/^\.SH EXAMPLES/,/^\.SH/p' | sed -n '/^\.nf/,/^\.fi/{/^\.nf/d;/^\.fi/q;p}' |
   sed -e 's/\\-/-/g' -e 's/\\&//g' -e "s|$prefix/|$installed/|g")
 [[ ${example[-1]} == mirdlek ]] || e2e_fail "the example does not end by starting mirdlek: ${example[*]}"

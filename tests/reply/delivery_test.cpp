@@ -29,5 +29,21 @@ TEST(TypeReply, ByeIsReachedUnlessADelayTokenCoversIt) {
   for (const Case& c : cases) EXPECT_EQ(typing_reaches_bye(c.reply), c.ends) << c.reply;
 }
 
+TEST(ShownReply, LeavesOutTheDisplayTimeTokensAndStopsAtBye) {
+  struct Case {
+    const char* reply;
+    const char* shown;
+  } cases[] = {
+      {"Plain words.", "Plain words."},
+      {"Wait*DELAY* for it*delay*.", "Wait for it."},
+      {"So long*BYE* unseen", "So long"},
+      {"*bYe*", ""},
+      {"*DELAY*BYE* stays", "BYE* stays"},
+      {"Two\r\nlines *BYE", "Two\r\nlines *BYE"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_reply(c.reply), c.shown) << c.reply;
+}
+
 }  // namespace
 }  // namespace mirdlek

@@ -82,7 +82,7 @@ TEST_P(ExpansionTable, FillsReplyTextAndLeavesItsSideEffects) {
 
   Expansion result = expand_template(c.template_text, texts, c.previous, [] {
     ADD_FAILURE() << "only *TIME* reads the clock";
-    return ClockTime{};
+    return LocalTime{};
   });
 
   EXPECT_EQ(result.reply_text, c.expected);
@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpansionTable, testing::ValuesIn(kCases),
 
 // A clock that moves on a minute each time it is read.
 ClockReading minute_clock() {
-  return [minute = 5]() mutable { return ClockTime{9, static_cast<uint8_t>(++minute), 0, 0}; };
+  return [minute = 5]() mutable {
+    return LocalTime{Date{2024, 3, 7}, ClockTime{9, static_cast<uint8_t>(++minute), 0, 0}};
+  };
 }
 
 TEST(ExpandTime, ReadsTheClockAtEachOccurrenceAndKeepsTheLastReading) {
@@ -110,7 +112,9 @@ TEST(ExpandTime, ReadsTheClockAtEachOccurrenceAndKeepsTheLastReading) {
 }
 
 TEST(ExpandTime, WritesHourAndMinuteWithTwoDigits) {
-  Expansion result = expand_template("*TIME*", {}, "", [] { return ClockTime{0, 7, 59, 99}; });
+  Expansion result = expand_template("*TIME*", {}, "", [] {
+    return LocalTime{Date{2024, 3, 7}, ClockTime{0, 7, 59, 99}};
+  });
 
   EXPECT_EQ(result.reply_text, "00:07");
 }

@@ -9,9 +9,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "console/run_end.h"
@@ -266,6 +268,68 @@ TEST(TerminalBackendTest, AClosedTerminalEndsInputAndOutput) {
   console.console_print("gone");
   EXPECT_THROW(console.wait_ms(1), RunEnded);
   EXPECT_NO_THROW(backend.finish(console.screen()));
+}
+
+// Writes `keys` to the terminal from another thread while `wait` is called
+// again and again; fails when the terminal has not taken them all within
+// ten seconds.
+template <typename Wait>
+void paste_within(const Pty& pty, const std::string& keys, Wait wait) {
+  std::atomic<bool> written{false};
+  std::thread typist([&] {
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    size_t done = 0;
+    for (int64_t deadline = monotonic_ms() + 10000;
+         done < keys.size() && monotonic_ms() < deadline;) {
+      ssize_t n = write(pty.master, keys.data() + done, keys.size() - done);
+      if (n > 0) done += static_cast<size_t>(n);
+      pollfd room = {pty.master, POLLOUT, 0};
+      if (n <= 0) poll(&room, 1, 10);
+    }
+    written = done == keys.size();
+  });
+  for (int64_t deadline = monotonic_ms() + 10000; !written && monotonic_ms() < deadline;) wait();
+  typist.join();
+  ASSERT_TRUE(written) << "the waits left the paste in the terminal";
+}
+
+// A paste larger than the terminal's own input queue, written while the
+// program only waits: the writer gets through only if the waits read ahead.
+TEST(TerminalBackendTest, KeysTypedDuringWaitsAreReadAheadInOrder) {
+  Pty pty(80, 25);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
+  std::string paste;
+  for (int i = 0; paste.size() < 64 * 1024; ++i) paste += static_cast<char>('a' + i % 26);
+  ASSERT_NO_FATAL_FAILURE(
+      paste_within(pty, paste + "\x1b[D\r", [&backend] { backend.sleep_ms(10); }));
+  backend.sleep_ms(10);
+  EXPECT_EQ(unread_input(pty), 0);
+  std::string keys;
+  for (size_t i = 0; i < paste.size(); ++i) keys += static_cast<char>(backend.next_key().code);
+  EXPECT_EQ(keys, paste);
+  Key left = backend.next_key();
+  EXPECT_EQ(left.kind, Key::Kind::Extended);
+  EXPECT_EQ(left.code, 75);
+  EXPECT_EQ(backend.next_key().code, 13);
+  Screen screen;
+  backend.finish(screen);
+}
+
+// Keys read ahead before the terminal closed are still read, then the end.
+TEST(TerminalBackendTest, KeysReadAheadComeBeforeTheEndOfATerminal) {
+  Pty pty(80, 25);
+  TerminalBackend backend(pty.slave, pty.slave, kAnsiTerminal);
+  pty.type("ok");
+  backend.sleep_ms(50);
+  pty.close_master();
+  int64_t start = monotonic_ms();
+  backend.sleep_ms(50);
+  EXPECT_GE(monotonic_ms() - start, 50);
+  EXPECT_EQ(backend.next_key().code, 'o');
+  EXPECT_EQ(backend.next_key().code, 'k');
+  EXPECT_EQ(backend.next_key().kind, Key::Kind::End);
+  Screen screen;
+  backend.finish(screen);
 }
 
 }  // namespace

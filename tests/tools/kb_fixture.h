@@ -20,10 +20,14 @@ inline std::string fixture_path(std::string_view relative) {
 
 // The word list the tools' tests check with, fixtures/common_words.txt, so
 // that what a test expects does not hang on the system's list.
+constexpr int kLargerListRank = 50;
+
 inline const CommonWords& fixture_words() {
   static const CommonWords words = [] {
     CommonWords list;
-    list.add_list(read_file(fixture_path("common_words.txt")), 10);
+    list.add_list(read_file(fixture_path("common_words.txt")), kCommonestRank);
+    // As the system's larger list: evidence only for the phrases a word begins with.
+    list.add_list(read_file(fixture_path("larger_words.txt")), kLargerListRank);
     return list;
   }();
   return words;

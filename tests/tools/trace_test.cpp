@@ -121,8 +121,8 @@ TEST(Trace, WhySaysWhyEachEarlierTopicWasPassedOver) {
   EXPECT_TRUE(
       contains(out,
                "  passed over topic 1 \"PRINTER\" (line 8): no phrase found in the question\n"
-               "  passed over topic 2 \"YES\" (line 14): context does not fit the previous reply: "
-               "\"Is the *keyword* switched on?\"\n"
+               "  passed over topic 2 \"YES\" (line 14): context \"Is the *keyword* switched on?\" "
+               "does not begin the previous reply \"Hello. Ask me about your printer.\"\n"
                "  passed over topic 3 \"GOODBYE\" (line 18): no phrase found in the question\n"
                "  passed over topic 4 \"HELLO\" (line 22): no response text\n"
                "  no topic: no-match reply 1"));
@@ -154,7 +154,8 @@ TEST(Trace, WhyShowsOnlyTheNearMisses) {
       contains(out,
                "  normalised \"hello yes \"\n"
                "  near miss: topic 2 \"YES\" (line 14) holds phrase \"YES\", but its context "
-               "does not fit the previous reply: \"Is the *keyword* switched on?\"\n"
+               "\"Is the *keyword* switched on?\" does not begin the previous reply \"Hello. Ask "
+               "me about your printer.\"\n"
                "  near miss: topic 4 \"HELLO\" (line 22) holds phrase \"HELLO\", but it has no "
                "response text\n"
                "  no topic: no-match reply 1"));

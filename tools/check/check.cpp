@@ -9,6 +9,7 @@
 #include "check/check_lengths.h"
 #include "check/check_phrases.h"
 #include "check/check_records.h"
+#include "check/check_support.h"
 #include "check/check_shadowing.h"
 #include "check/check_tokens.h"
 #include "kb/display.h"
@@ -49,23 +50,36 @@ Findings structural_findings(const LoadedKb& loaded) {
   return out;
 }
 
+// The same, and the failures of the sample questions, which a shift out of
+// step brings too.
+Findings structural_and_sample_findings(const LoadedKb& loaded) {
+  Findings out = structural_findings(loaded);
+  take(out, run_sample_questions(loaded).findings);
+  return out;
+}
+
 }  // namespace
 
 CheckReport check_report(const LoadedKb& loaded, const CommonWords& common) {
   CheckReport report;
   Findings& out = report.findings;
-  take(out, group_by_cause(loaded, structural_findings(loaded), structural_findings));
+  SampleQuestionRun samples = run_sample_questions(loaded);
+  // Mended copies run the samples again only when some fail.
+  KbCheck check = samples.findings.empty() ? KbCheck(structural_findings)
+                                           : KbCheck(structural_and_sample_findings);
+  take(out, group_by_cause(loaded, structural_findings(loaded), check, std::move(samples.findings)));
+  check_contexts_by_time_of_day(loaded, out);
+  explain_unreachable_contexts(loaded, out);
   take(out, token_findings(loaded));
   take(out, length_findings(loaded));
   take(out, shadowing_findings(loaded));
   take(out, boundary_findings(loaded, common));
   take(out, context_findings(loaded));
-  SampleQuestionRun samples = run_sample_questions(loaded);
-  take(out, std::move(samples.findings));
   sort_by_line(out);
   report.topics = loaded.kb.topic_count;
   report.samples_asked = samples.asked;
   report.samples_passed = samples.passed;
+  report.samples = std::move(samples.outcomes);
   return report;
 }
 
@@ -75,6 +89,16 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded, const CommonWords& comm
 
 bool has_faults(const CheckReport& report) {
   return count_of(report, Severity::Error) + count_of(report, Severity::Warning) > 0;
+}
+
+std::string format_sample(std::string_view file, const LoadedKb& loaded,
+                          const SampleOutcome& sample) {
+  std::string taken = sample.farewell ? "is a farewell word and ends the conversation"
+                      : sample.chosen
+                          ? "is taken by " + taken_by(loaded, *sample.chosen, sample.question_text)
+                          : "is taken by no topic";
+  return escape_text(file) + ":" + std::to_string(sample.line) + ": sample question " +
+         quoted(sample.typed) + " " + taken;
 }
 
 std::string format_summary(std::string_view file, const CheckReport& report) {

@@ -10,12 +10,12 @@
 #include "conversation/question_cycle.h"
 #include "kb/diagnostic.h"
 #include "kb/loaded_kb.h"
+#include "sample_questions.h"
 
 namespace mirdlek {
 
 // The two texts that the program itself gives as replies.
 constexpr std::string_view kExhaustedReply = kNothingLeftReply;
-constexpr std::string_view kFarewellReply = kThankYouReply;
 
 // Every finding, the sample questions' included, sorted by line, and what
 // the summary line counts.
@@ -24,6 +24,7 @@ struct CheckReport {
   int topics = 0;
   int samples_asked = 0;
   int samples_passed = 0;
+  std::vector<SampleOutcome> samples;  // what took each sample question, in file order
 };
 // `common` is the evidence that a phrase is found inside longer words.
 CheckReport check_report(const LoadedKb& loaded,
@@ -37,5 +38,12 @@ std::vector<Diagnostic> check_kb(const LoadedKb& loaded,
 bool has_faults(const CheckReport& report);
 // FILE: 4 topics; 3 sample questions asked, 2 passed; 1 error, 2 warnings, 0 notes
 std::string format_summary(std::string_view file, const CheckReport& report);
+// FILE:LINE: sample question "my printer jams" is taken by topic "PRINTER"
+// at line 8 by its keyword "PRINTER", found in "my [printer] jams ": what
+// took one sample question, whether it is its own topic or not, so that one
+// passing for the wrong reason (through the keyword where an alias was
+// meant) can be seen.
+std::string format_sample(std::string_view file, const LoadedKb& loaded,
+                          const SampleOutcome& sample);
 
 }  // namespace mirdlek

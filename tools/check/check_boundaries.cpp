@@ -61,9 +61,10 @@ std::vector<std::string> words_of(std::string_view text) {
 }
 
 // A single word of letters without a blank after it: found at the start
-// of longer words too, and inside them unless a blank stands before it. A
-// blank after it is what keeps it to the ends of words; none can keep it to
-// their starts alone, since a question does not begin with a blank.
+// of longer words too, and inside them and at their ends unless a blank
+// stands before it. A blank after it keeps it to the ends of words; one
+// before it keeps it out of the words it ends, but also from the very start
+// of a question, which does not begin with a blank.
 struct OpenPhrase {
   int topic = 0;
   int number = kKeywordPhrase;
@@ -130,8 +131,10 @@ std::vector<PoolWord> word_pool(const LoadedKb& loaded, const std::vector<Sample
   std::vector<PoolWord> pool;
   for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
   std::sort(pool.begin(), pool.end(), commoner);
-  for (const CommonWord& word : common.words())  // commonest first already
+  for (const CommonWord& word : common.words()) {  // commonest first already
+    if (word.rank > kCommonestRank) break;           // the rarer: add_rarer_compounds
     if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
+  }
   return pool;
 }
 
@@ -195,11 +198,81 @@ class PhraseTrie {
   std::vector<End> ends_;
 };
 
-// Whether the phrase stands in `word` at `at` followed by more letters,
-// where a blank before it does not keep it out.
-bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
-  if (at + phrase.word.size() >= word.size()) return false;
-  return at == 0 || phrase.open_start;
+// The rarer words of the larger list are evidence only for a phrase of a
+// topic without context, which every question reaches, and only where the
+// file itself writes the longer word as two, the phrase and the rest, in
+// the texts of another topic ("the gear box" where GEAR is a topic of its
+// own): the file speaks of the thing elsewhere, and questions will write
+// it as one word too.
+class TwoWordForms {
+ public:
+  // `firsts`: the words of the phrases asked about, sorted; only pairs that
+  // begin with one of them are kept.
+  TwoWordForms(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
+               std::vector<std::string> firsts)
+      : loaded_(loaded), firsts_(std::move(firsts)) {
+    for (const KbLine& line : loaded.lines)
+      if (const std::string* text = reply_template(loaded, line)) add(*text, line.topic);
+    for (const SampleQuestion& sample : samples) add(sample.typed, sample.topic);
+  }
+
+  // The longer words the file writes as two, the phrase and a rest, in
+  // another topic's texts; none for a phrase of a topic with a context.
+  std::vector<std::string> compounds(const OpenPhrase& phrase) const {
+    std::vector<std::string> words;
+    if (loaded_.kb.topics[phrase.topic].context) return words;
+    auto found = rests_.find(phrase.word);
+    if (found == rests_.end()) return words;
+    for (const auto& [rest, topic] : found->second) {
+      std::string word = phrase.word + rest;
+      if (topic != phrase.topic && std::find(words.begin(), words.end(), word) == words.end())
+        words.push_back(std::move(word));
+    }
+    return words;
+  }
+
+ private:
+  // Each two words of letters with one blank between them in the text, with
+  // the topic that writes them (-1 for a greeting or no-match reply).
+  void add(std::string_view text, int topic) {
+    std::string capitals = in_capitals(text);
+    auto letters_end = [&](size_t at) {
+      while (at < capitals.size() && capitals[at] >= 'A' && capitals[at] <= 'Z') ++at;
+      return at;
+    };
+    for (size_t at = 0; at < capitals.size();) {
+      size_t end = letters_end(at);
+      bool starts_word = end > at && (at == 0 || !is_word_letter(capitals[at - 1]));
+      bool wanted = starts_word && std::binary_search(firsts_.begin(), firsts_.end(),
+                                                      std::string_view(capitals).substr(at, end - at));
+      if (wanted && end < capitals.size() && capitals[end] == ' ') {
+        size_t next_end = letters_end(end + 1);
+        bool ends_word = next_end == capitals.size() || !is_word_letter(capitals[next_end]);
+        if (next_end > end + 1 && ends_word)
+          rests_[capitals.substr(at, end - at)].emplace_back(
+              capitals.substr(end + 1, next_end - end - 1), topic);
+      }
+      at = end > at ? end : at + 1;
+    }
+  }
+
+  const LoadedKb& loaded_;
+  std::vector<std::string> firsts_;
+  // By first word, each word that follows it, with the topic that writes them.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, int>>> rests_;
+};
+
+// Where a phrase stands in a longer word, as far as its blanks let it.
+enum class Place { Outside, Inside, End };
+
+// Inside: followed by more letters, where a blank before it does not keep
+// it out. End: ending the word after other letters, where no blank before
+// it keeps it out.
+Place place_in(const OpenPhrase& phrase, std::string_view word, size_t at) {
+  bool ends_word = at + phrase.word.size() == word.size();
+  if (!ends_word && (at == 0 || phrase.open_start)) return Place::Inside;
+  if (ends_word && at > 0 && phrase.open_start) return Place::End;
+  return Place::Outside;
 }
 
 // Endings that keep a word what it was: an author who writes PRINT means
@@ -207,7 +280,7 @@ bool holds_open(const OpenPhrase& phrase, std::string_view word, size_t at) {
 // inflections, which cannot make another word of them (OFF is not meant in
 // OFFER, nor ON in ONLY). Endings that often do (-Y: PART and PARTY, -AL:
 // SIGN and SIGNAL) are none.
-constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING"};
+constexpr std::string_view kInflections[] = {"S", "ES", "'S", "ED", "ING", "REN"};
 constexpr std::string_view kDerivations[] = {"ER",   "ERS",  "EST",  "LY",    "FUL",
                                              "NESS", "LESS", "MENT", "ATION", "ION"};
 constexpr size_t kShortestInflected = 3;
@@ -233,10 +306,33 @@ bool only_endings(std::string_view rest, size_t stem_length, int left) {
   return false;
 }
 
+// The forms in -EN and -N that English makes of a few words alone: the
+// ending makes another word of most (LIST and LISTEN, LAW and LAWN), so it
+// is no ending of its own.
+struct IrregularForm {
+  std::string_view word;
+  std::string_view form;
+};
+constexpr IrregularForm kIrregularForms[] = {
+    {"BEAT", "BEATEN"},   {"BITE", "BITTEN"},     {"BLOW", "BLOWN"},   {"DRAW", "DRAWN"},
+    {"DRIVE", "DRIVEN"},  {"EAT", "EATEN"},       {"FALL", "FALLEN"},  {"FORGIVE", "FORGIVEN"},
+    {"FORGOT", "FORGOTTEN"}, {"GIVE", "GIVEN"},   {"GOT", "GOTTEN"},   {"GROW", "GROWN"},
+    {"HIDE", "HIDDEN"},   {"KNOW", "KNOWN"},      {"MISTAKE", "MISTAKEN"}, {"MOW", "MOWN"},
+    {"OX", "OXEN"},       {"PROVE", "PROVEN"},    {"RIDE", "RIDDEN"},  {"RISE", "RISEN"},
+    {"SEE", "SEEN"},      {"SEW", "SEWN"},        {"SHAKE", "SHAKEN"}, {"SHOW", "SHOWN"},
+    {"SOW", "SOWN"},      {"STRIVE", "STRIVEN"},  {"TAKE", "TAKEN"},   {"THROW", "THROWN"},
+    {"WRITE", "WRITTEN"},
+};
+
 // Whether `word` is `stem` with endings, its last letter doubled (PINNED),
-// its E dropped (HIRING) or its Y turned to I (CARRIED) as English spells it.
+// its E dropped (HIRING) or its Y turned to I (CARRIED) as English spells it,
+// or one of its irregular forms (TAKEN), with endings after it too.
 bool is_form_of(std::string_view stem, std::string_view word) {
   if (stem.empty()) return false;
+  for (const IrregularForm& irregular : kIrregularForms)
+    if (irregular.word == stem && word.starts_with(irregular.form) &&
+        only_endings(word.substr(irregular.form.size()), stem.size(), kEndingsInARow))
+      return true;
   std::string doubled = std::string(stem) + stem.back();
   std::string_view dropped = stem.substr(0, stem.size() - 1);
   std::string y_to_i = std::string(dropped) + "I";
@@ -321,19 +417,17 @@ class WordAsker {
     const Slot& slot = kb_.topics[phrase.topic].context;
     std::string_view context = slot ? std::string_view(*slot) : std::string_view();
     auto known = answers_.find(context);
-    if (known == answers_.end())
-      known =
-          answers_.emplace(std::string(context), std::vector<int>(pool_.size(), kNotAsked)).first;
-    std::vector<int>& answers = known->second;
-    if (answers[word] == kNotAsked) {
-      answers[word] = ask(context, pool_[word].text);
+    if (known == answers_.end()) known = answers_.emplace(std::string(context), Answers()).first;
+    Answers& answers = known->second;
+    auto answer = answers.find(word);
+    if (answer == answers.end()) {
+      answer = answers.emplace(word, ask(context, pool_[word].text)).first;
       ++asked_;
     }
-    return answers[word] == answer_code(phrase.topic, phrase.number);
+    return answer->second == answer_code(phrase.topic, phrase.number);
   }
 
  private:
-  static constexpr int kNotAsked = -2;
   static constexpr int kNoTopic = -1;
 
   static int answer_code(int topic, int phrase) {
@@ -354,26 +448,83 @@ class WordAsker {
   const KnowledgeBase& kb_;
   const std::vector<PoolWord>& pool_;
   std::optional<PhraseIndex> index_;  // built when the first word is asked
-  std::map<std::string, std::vector<int>, std::less<>> answers_;  // by context, by word
+  // By word of the pool, the answer; only the words asked, as the pool is
+  // large and few of its words hold a phrase.
+  using Answers = std::unordered_map<size_t, int>;
+  std::map<std::string, Answers, std::less<>> answers_;  // by context
   int asked_ = 0;
 };
 
 struct Inside {
   size_t word;  // in the pool
   size_t at;    // where the phrase begins in it
+  Place place;
 };
 
-std::string finding_text(const LoadedKb& loaded, const OpenPhrase& phrase,
-                         const std::vector<std::string>& shown) {
-  std::string words;
-  for (const std::string& word : shown) words += (words.empty() ? "" : ", ") + word;
-  return phrase_kind(phrase.number) + " " +
-         quoted(*phrase_slot(loaded.kb.topics[phrase.topic], phrase.number)) + " of topic " +
-         topic_name(loaded, phrase.topic) +
-         " is found inside longer words, and takes the questions that hold them: " + words;
+// The words, commonest first, that a phrase is found in and answers.
+struct Holders {
+  std::vector<std::string> inside;  // marked: "[ring]tone"
+  std::vector<std::string> ends;    // marked: "b[ring]"
+};
+
+std::string listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+  return text;
+}
+
+// A blank after the phrase keeps it out of the words it begins or stands
+// inside; only one before it keeps it out of those it ends, and that also
+// keeps it from the very start of a question.
+void report_holders(const LoadedKb& loaded, const OpenPhrase& phrase, const Holders& held,
+                    Findings& out) {
+  const std::string& stored = *phrase_slot(loaded.kb.topics[phrase.topic], phrase.number);
+  std::string what = phrase_kind(phrase.number) + " " + quoted(stored) + " of topic " +
+                     topic_name(loaded, phrase.topic);
+  std::string both_blanks = "\" " + escape_text(phrase.word) + " \"";
+  int line = phrase_line(loaded, phrase.topic, phrase.number);
+  std::string message =
+      what + " is found inside longer words, and takes the questions that hold them: " +
+      listed(held.inside);
+  std::string hint = "write it with a blank after it, \"" + escape_text(stored) +
+                     " \", so that it ends a word";
+  if (!held.ends.empty()) {
+    message += "; a blank after it would not keep it out of the words it ends: " +
+               listed(held.ends);
+    hint += "; only a blank before it too, " + both_blanks +
+            ", keeps it out of those, and that also keeps it from the very start of a question";
+  }
+  warning(out, line, message, hint + "; add the longer words meant as aliases");
+  out.back().mend = LineMend{
+      "Write \"" + stored + " \" with a blank after it",
+      std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") + "\"" + stored + " \""};
 }
 
 }  // namespace
+
+// The rarer words of the larger list that a phrase begins with, as
+// TwoWordForms finds them: after the commonest in the pool, and after the
+// other words each phrase is found in.
+void add_rarer_compounds(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
+                         const CommonWords& common, const std::vector<OpenPhrase>& phrases,
+                         std::vector<PoolWord>& pool, std::vector<std::vector<Inside>>& inside) {
+  std::vector<std::string> firsts;
+  for (const OpenPhrase& phrase : phrases)
+    if (!loaded.kb.topics[phrase.topic].context) firsts.push_back(phrase.word);
+  if (firsts.empty()) return;
+  std::sort(firsts.begin(), firsts.end());
+  const TwoWordForms two_words(loaded, samples, std::move(firsts));
+  std::unordered_map<std::string, size_t> added;  // word, its place in the pool
+  for (size_t id = 0; id < phrases.size(); ++id) {
+    for (std::string& word : two_words.compounds(phrases[id])) {
+      std::optional<int> rank = common.rank_of(word);
+      if (!rank || *rank <= kCommonestRank || inside[id].size() == kHoldersTried) continue;
+      auto [place, is_new] = added.emplace(word, pool.size());
+      if (is_new) pool.push_back({std::move(word), *rank, 0});
+      inside[id].push_back({place->second, 0, Place::Inside});
+    }
+  }
+}
 
 std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWords& common) {
   const KnowledgeBase& kb = loaded.kb;
@@ -387,42 +538,39 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   if (phrases.empty()) return out;
 
   const std::vector<SampleQuestion> samples = find_sample_questions(loaded);
-  const std::vector<PoolWord> pool = word_pool(loaded, samples, common);
+  std::vector<PoolWord> pool = word_pool(loaded, samples, common);
   // Each phrase's holders, commonest first, as many as will be tried.
   std::vector<std::vector<Inside>> inside(phrases.size());
   const PhraseTrie trie(phrases);
   for (size_t w = 0; w < pool.size(); ++w)
     trie.each_inside(pool[w].text, [&](size_t id, size_t at) {
       std::vector<Inside>& holders = inside[id];
-      if (holders.size() == kHoldersTried || !holds_open(phrases[id], pool[w].text, at)) return;
-      if (!holders.empty() && holders.back().word == w) return;
-      holders.push_back({w, at});
+      if (holders.size() == kHoldersTried) return;
+      Place place = place_in(phrases[id], pool[w].text, at);
+      if (place == Place::Outside || (!holders.empty() && holders.back().word == w)) return;
+      holders.push_back({w, at, place});
     });
+
+  add_rarer_compounds(loaded, samples, common, phrases, pool, inside);
 
   WordAsker asker(kb, pool);
   MeantWords meant(loaded, samples);
   for (size_t id = 0; id < phrases.size(); ++id) {
     const OpenPhrase& phrase = phrases[id];
     const std::vector<Inside>& holders = inside[id];
-    std::vector<std::string> shown;
+    Holders held;
     for (const Inside& holder : holders) {
       if (asker.spent()) break;
+      std::vector<std::string>& shown = holder.place == Place::End ? held.ends : held.inside;
+      if (shown.size() == kWordsShown) continue;
       const std::string& word = pool[holder.word].text;
       if (is_form_of(phrase.word, word) || meant.meant(phrase, word)) continue;
       if (!asker.answered_by(phrase, holder.word)) continue;
       shown.push_back(
           marked(in_small_letters(word), {phrase.number, holder.at, phrase.word.size()}));
-      if (shown.size() == kWordsShown) break;
+      if (held.inside.size() == kWordsShown && held.ends.size() == kWordsShown) break;
     }
-    if (shown.empty()) continue;
-    const std::string& stored = *phrase_slot(kb.topics[phrase.topic], phrase.number);
-    warning(out, phrase_line(loaded, phrase.topic, phrase.number),
-            finding_text(loaded, phrase, shown),
-            "write it with a blank after it, \"" + escape_text(stored) +
-                " \", so that it ends a word; add the longer words meant as aliases");
-    out.back().mend = LineMend{
-        "Write \"" + stored + " \" with a blank after it",
-        std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") + "\"" + stored + " \""};
+    if (!held.inside.empty()) report_holders(loaded, phrase, held, out);
   }
   return out;
 }

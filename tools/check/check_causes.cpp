@@ -32,6 +32,7 @@ enum class Cause {
   CountWord,
   NegativeCount,
   CommentCounted,
+  ResponseAsComment,
   SplitLine,
   MissingEmptyLine,
   ExtraEmptyLine,
@@ -45,6 +46,7 @@ struct Mend {
   enum class Edit { Replace, InsertBefore, Delete } edit = Edit::Replace;
   std::string text;  // Replace: the mended line
   int count = 0;     // CountTooMany, CountTooFew: the count as written
+  int named_line = 0;  // MissingEmptyLine: the line that begins the topic
 };
 
 // The file's lines, split at line feeds; joined again they give the bytes.
@@ -131,18 +133,63 @@ bool counts_a_comment(const LoadedKb& loaded, const KbLine& count) {
   return false;
 }
 
+// A topic begun without its empty line: its keyword is read as the context
+// of a record that follows the last line of a counted block, or the comment
+// lines (a section's heading, sample questions) that stand between them.
+// The empty line belongs above those comment lines, so that the samples
+// stand inside the topic. `read` is the context line or one of the
+// comment lines.
+std::optional<Mend> missing_empty_line(const LoadedKb& loaded, const KbLine& read) {
+  const KbLine* first = &read;
+  while (const KbLine* above = line_before(loaded, *first)) {
+    if (above->role != LineRole::Comment) break;
+    first = above;
+  }
+  const KbLine* context = &read;
+  while (context && context->role == LineRole::Comment) context = line_after(loaded, *context);
+  const KbLine* before = line_before(loaded, *first);
+  if (!context || context->role != LineRole::Context || context->text.empty() ||
+      has_small_letter(context->text) || !before || !is_counted_text(before->role) ||
+      fits_another_reply(loaded, *before))
+    return std::nullopt;
+  Mend mend{Cause::MissingEmptyLine, first->line_number, Mend::Edit::InsertBefore, "", 0};
+  mend.named_line = context->line_number;
+  return mend;
+}
+
+// A response written as a comment line, most often by copying the reply
+// that a follow-up's context names: the comment lines among a topic's
+// responses that hold text, tried from the comment line itself or from the
+// keyword of a topic that such lines leave without a response.
+std::vector<const KbLine*> responses_as_comments(const LoadedKb& loaded, const KbLine& read) {
+  std::vector<const KbLine*> comments;
+  // A comment meant as one (a note to the author) leaves the topic other
+  // responses and names no follow-up.
+  auto worth_trying = [&loaded](const KbLine& line) {
+    if (line.role != LineRole::ResponseComment) return false;
+    std::string_view text = trimmed(line.text.substr(1));
+    return !text.empty() &&
+           (in_silent_topic(loaded, line) || !topics_made_eligible(loaded.kb, text).empty());
+  };
+  if (worth_trying(read)) comments.push_back(&read);
+  if (read.role == LineRole::Keyword && read.topic < loaded.kb.topic_count &&
+      !topic_has_responses(loaded.kb, read.topic))
+    for (const KbLine& line : loaded.lines)
+      if (line.topic == read.topic && line.line_number > read.line_number && worth_trying(line))
+        comments.push_back(&line);
+  return comments;
+}
+
 // The mends worth trying at one line, most telling first.
 void mends_at(const LoadedKb& loaded, const std::vector<std::string>& lines, int number,
               std::vector<Mend>& out) {
   std::string_view raw = without_carriage_return(lines[number - 1]);
   const KbLine* read = nullptr;
-  const KbLine* before = nullptr;
   for (const KbLine& line : loaded.lines) {
     if (line.line_number == number) {
       read = &line;
       break;
     }
-    before = &line;
   }
   if (raw.size() >= static_cast<size_t>(kKbLineLimit))
     out.push_back({Cause::SplitLine, number, Mend::Edit::Replace,
@@ -157,9 +204,12 @@ void mends_at(const LoadedKb& loaded, const std::vector<std::string>& lines, int
     if (std::optional<int> n = number_word(read->text))
       out.push_back({Cause::CountWord, number, Mend::Edit::Replace, std::to_string(*n), *n});
   }
-  if (read->role == LineRole::Context && !read->text.empty() && !has_small_letter(read->text) &&
-      before && is_counted_text(before->role) && !fits_another_reply(loaded, *before))
-    out.push_back({Cause::MissingEmptyLine, number, Mend::Edit::InsertBefore, "", 0});
+  if (std::optional<Mend> mend = missing_empty_line(loaded, *read)) out.push_back(*mend);
+  for (const KbLine* comment : responses_as_comments(loaded, *read)) {
+    std::string_view text = trimmed(comment->text.substr(1));
+    out.push_back({Cause::ResponseAsComment, comment->line_number, Mend::Edit::Replace,
+                   std::string(text), 0});
+  }
   bool empty_record_line =
       (read->role == LineRole::Context || read->role == LineRole::Keyword) && read->text.empty();
   if (empty_record_line) out.push_back({Cause::ExtraEmptyLine, number, Mend::Edit::Delete, "", 0});
@@ -172,6 +222,18 @@ void mends_at(const LoadedKb& loaded, const std::vector<std::string>& lines, int
     Cause too_few = counts_a_comment(loaded, *read) ? Cause::CommentCounted : Cause::CountTooFew;
     if (n >= 0) out.push_back({too_few, number, Mend::Edit::Replace, std::to_string(n + 1), n});
   }
+}
+
+// Two lines of a trail may bring the same mend: each is tried once.
+std::vector<Mend> without_repeats(std::vector<Mend> mends) {
+  std::vector<Mend> kept;
+  for (Mend& mend : mends) {
+    bool repeat = std::any_of(kept.begin(), kept.end(), [&](const Mend& k) {
+      return k.cause == mend.cause && k.line == mend.line && k.text == mend.text;
+    });
+    if (!repeat) kept.push_back(std::move(mend));
+  }
+  return kept;
 }
 
 std::string count_what(const LoadedKb& loaded, int number) {
@@ -214,7 +276,8 @@ Diagnostic cause_finding(const LoadedKb& loaded, const std::vector<std::string>&
       hint = "a line holds at most " + std::to_string(kKbLineLimit - 1) + " characters";
       break;
     case Cause::MissingEmptyLine:
-      message = "line " + std::to_string(mend.line) + " " + quoted(raw) +
+      message = "line " + std::to_string(mend.named_line) + " " +
+                quoted(without_carriage_return(lines[mend.named_line - 1])) +
                 " looks like the keyword of a new topic: missing empty line before line " +
                 std::to_string(mend.line) + "?";
       hint = "a topic that answers at any time starts with an empty line";
@@ -238,6 +301,11 @@ Diagnostic cause_finding(const LoadedKb& loaded, const std::vector<std::string>&
                 " is one too few for the lines that follow it: a comment line among them is "
                 "counted as one";
       hint = "write " + mend.text + ", or move the comment above the count line";
+      break;
+    case Cause::ResponseAsComment:
+      message = counted_place(loaded, *lines_at(loaded, mend.line).front()) +
+                " is written as a comment line and gets no text";
+      hint = "remove the \";\" if the line is meant as the response: " + quoted(mend.text);
       break;
     case Cause::CountTooFew:
       message = count_what(loaded, mend.line) + " " + std::to_string(mend.count) +
@@ -292,11 +360,22 @@ Trial try_mend(const LoadedKb& loaded, const std::vector<std::string>& lines,
 }  // namespace
 
 std::vector<Diagnostic> group_by_cause(const LoadedKb& loaded, std::vector<Diagnostic> findings,
-                                       const KbCheck& check) {
+                                       const KbCheck& check, std::vector<Diagnostic> followers) {
   int affordable = static_cast<int>(kMostBytesTried / std::max<size_t>(loaded.bytes.size(), 1));
   int most_trials = std::min(kMostTrials, affordable);
-  if (findings.empty() || most_trials == 0) return findings;
+  if (findings.empty() || most_trials == 0) {
+    for (Diagnostic& follower : followers) findings.push_back(std::move(follower));
+    return findings;
+  }
   sort_by_line(findings);
+  // A follower may follow from a cause but begins no trail of its own.
+  size_t seeds = findings.size();
+  sort_by_line(followers);
+  for (Diagnostic& follower : followers) findings.push_back(std::move(follower));
+  // Each mended copy is compared with the findings as first made: those of
+  // a trail already grouped are marked as notes below, yet a mend further
+  // on leaves them standing as they were.
+  const std::vector<Diagnostic> as_made = findings;
   std::vector<std::string> lines = file_lines(loaded.bytes);
   int last_line = static_cast<int>(lines.size());
   std::vector<bool> grouped(findings.size(), false);
@@ -304,17 +383,19 @@ std::vector<Diagnostic> group_by_cause(const LoadedKb& loaded, std::vector<Diagn
   std::vector<Diagnostic> causes;
   int trials = 0;
   for (size_t first = 0; first < findings.size() && trials < most_trials; ++first) {
+    if (first >= seeds) break;
     if (grouped[first]) continue;
     int at = findings[first].line;
     std::vector<Mend> mends;
     for (int line = std::max(1, at - kLinesAbove); line <= std::min(last_line, at + kLinesBelow);
          ++line)
       mends_at(loaded, lines, line, mends);
+    mends = without_repeats(std::move(mends));
     std::optional<Mend> best;
     Trial best_trial;
     for (const Mend& mend : mends) {
       if (trials++ >= most_trials) break;
-      Trial trial = try_mend(loaded, lines, findings, mend, check);
+      Trial trial = try_mend(loaded, lines, as_made, mend, check);
       bool explains_first =
           std::find(trial.explained.begin(), trial.explained.end(), first) != trial.explained.end();
       if (trial.brings_new || !explains_first) continue;

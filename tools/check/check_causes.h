@@ -21,8 +21,11 @@ using KbCheck = std::function<std::vector<Diagnostic>(const LoadedKb&)>;
 // The findings, each one that follows from a cause found so marked with the
 // cause's line (and made a note without a hint), and a finding for each
 // cause, which says how many follow from it. `check` makes the findings of
-// a file; it is run on each mended copy.
+// a file; it is run on each mended copy. `followers` (a sample question's
+// failure) may follow from a cause, but no cause is looked for round them;
+// `check` makes them as well when there are any.
 std::vector<Diagnostic> group_by_cause(const LoadedKb& loaded, std::vector<Diagnostic> findings,
-                                       const KbCheck& check);
+                                       const KbCheck& check,
+                                       std::vector<Diagnostic> followers = {});
 
 }  // namespace mirdlek

@@ -121,6 +121,62 @@ void check_high_bytes_line(const KbLine& line, Findings& out) {
       "if another code page was meant, keep to ASCII"});
 }
 
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kBell = 7;
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kDelete = 127;
+
+bool is_control_code(unsigned char byte) {
+  return (byte >= 1 && byte < 32) || byte == kDelete;
+}
+
+// What the console does with a control code in a reply: the bell and the
+// backspace act, every other code is drawn as its glyph. (A line break
+// comes from *LF* alone: a line holds no line feed, and carriage returns
+// are dropped as the file is read.)
+bool acts(unsigned char byte) {
+  return byte == kBell || byte == kBackspace;
+}
+
+std::string control_code_shown(unsigned char byte) {
+  if (byte == kBell) return hex_byte(byte) + " sounds the bell";
+  if (byte == kBackspace) return hex_byte(byte) + " moves back a column";
+  char c = static_cast<char>(byte);
+  return (byte == kTab ? std::string("a tab") : hex_byte(byte)) + " as " +
+         glyphs_of(std::string_view(&c, 1));
+}
+
+void check_control_codes_line(const KbLine& line, Findings& out) {
+  std::string drawn, acted;
+  std::string seen;
+  int shown = 0, more = 0;
+  for (char c : line.text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (!is_control_code(byte) || seen.find(c) != std::string::npos) continue;
+    seen += c;
+    if (shown == kShownPerLine) {
+      ++more;
+      continue;
+    }
+    std::string& list = acts(byte) ? acted : drawn;
+    list += std::string(list.empty() ? "" : ", ") + control_code_shown(byte);
+    ++shown;
+  }
+  if (seen.empty()) return;
+  std::string message = "the console ";
+  if (!drawn.empty())
+    message += "draws this reply's control codes as code page 437 glyphs: " + drawn;
+  if (!drawn.empty() && !acted.empty()) message += "; and ";
+  if (!acted.empty())
+    message += "acts on " + std::string(drawn.empty() ? "this reply's " : "") +
+               "control codes: " + acted;
+  if (more > 0) message += "; " + std::to_string(more) + " more besides";
+  warning(out, line.line_number, message,
+          seen.find('\t') != std::string::npos
+              ? "write blanks in place of a tab, *LF* for a line break; remove other control codes"
+              : "write *LF* for a line break; remove other control codes");
+}
+
 }  // namespace
 
 std::vector<Diagnostic> encoding_findings(const LoadedKb& loaded) {
@@ -134,6 +190,7 @@ std::vector<Diagnostic> encoding_findings(const LoadedKb& loaded) {
     if (line.line_number == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(3);
     KbLine rest = line;
     rest.text = text;
+    check_control_codes_line(rest, out);
     if (all_utf8(text))
       check_utf8_line(rest, out);
     else

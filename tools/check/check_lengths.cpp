@@ -5,8 +5,8 @@
 
 #include "check/check_phrases.h"
 #include "check/check_support.h"
+#include "conversation/progress.h"
 #include "conversation/question_cycle.h"
-#include "conversation/state.h"
 #include "kb/kb_navigation.h"
 #include "knowledge/tokens.h"
 #include "reply/expand.h"

@@ -4,7 +4,7 @@
 
 #include "check/check_support.h"
 #include "console/ascii.h"
-#include "conversation/state.h"
+#include "conversation/progress.h"
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "knowledge/loader.h"
@@ -76,13 +76,10 @@ std::string quoted_phrase(std::string_view phrase) {
   return "\"" + escape_text(phrase) + "\"";
 }
 
-bool is_space_or_tab(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // Blanks at the ends of a phrase decide whether it matches whole words
 // only, yet written without quotes they cannot be seen. Unquoted, they are
-// kept; after the closing quote, they are dropped.
+// kept; after the closing quote, they are dropped. A tab is no blank: a
+// phrase that holds one is never found, and is told so on its own.
 void check_unquoted_blanks(const LoadedKb& loaded, Findings& out) {
   for (const KbLine& line : loaded.lines) {
     if (line.role != LineRole::Keyword && line.role != LineRole::Alias) continue;
@@ -91,7 +88,7 @@ void check_unquoted_blanks(const LoadedKb& loaded, Findings& out) {
     std::string_view kept = unquoted(written);
     std::string what = phrase_word(line) + " line " + quoted(line.text);
     if (written.find('"') == std::string_view::npos) {
-      bool leading = is_space_or_tab(written.front()), trailing = is_space_or_tab(written.back());
+      bool leading = written.front() == ' ', trailing = written.back() == ' ';
       if (!leading && !trailing) continue;
       std::string where = leading && trailing ? "begins and ends" : leading ? "begins" : "ends";
       std::string effect = leading ? "; it is kept, so the phrase is never found at the very start "
@@ -110,10 +107,11 @@ void check_unquoted_blanks(const LoadedKb& loaded, Findings& out) {
     std::string_view after = written.substr(close + 1);
     if (after.empty() || after.find_first_not_of(" \t\"") != std::string_view::npos) continue;
     if (after.find_first_of(" \t") == std::string_view::npos) continue;
+    bool blank = after.find(' ') != std::string_view::npos;
     warning(out, line.line_number,
-            what + " has a blank after its closing quote, which is dropped: the phrase is " +
-                quoted(kept),
-            "if the blank is meant, put it inside the quotes");
+            what + " has " + (blank ? "a blank" : "a tab") +
+                " after its closing quote, which is dropped: the phrase is " + quoted(kept),
+            blank ? "if the blank is meant, put it inside the quotes" : "remove the tab");
   }
 }
 
@@ -127,6 +125,9 @@ std::optional<Unfindable> never_found(std::string_view phrase) {
     return Unfindable{"is " + std::to_string(phrase.size()) + " characters long and is never found",
                       "a question holds at most " + std::to_string(kQuestionLimit + 1)};
   auto odd = std::find_if_not(phrase.begin(), phrase.end(), can_stand_in_question);
+  if (odd != phrase.end() && *odd == '\t')
+    return Unfindable{"holds a tab, which no question holds, and is never found",
+                      "remove the tab; a blank, where one is meant, goes between quotes"};
   if (odd != phrase.end())
     return Unfindable{"holds " + quoted(std::string_view(&*odd, 1)) +
                           ", which no question holds once normalised, and is never found",

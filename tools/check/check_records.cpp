@@ -4,8 +4,10 @@
 
 #include "check/check_contexts.h"
 #include "check/check_support.h"
+#include "check/edit_distance.h"
 #include "console/ascii.h"
 #include "kb/display.h"
+#include "knowledge/loader.h"
 #include "sample_questions.h"
 
 namespace mirdlek {
@@ -90,12 +92,41 @@ bool looks_like_alias(std::string_view text) {
   return rest.size() >= 5 && equal_folding_case(rest.substr(0, 5), "ALIAS");
 }
 
+constexpr std::string_view kAliasName = "ALIAS";
+// Slips of the keys in a word between asterisks that still make it ALIAS.
+constexpr size_t kAliasSlips = 2;
+
+// The marker of an attribute line that is ALIAS misspelt between its
+// asterisks ("*ALAIS* TIMES"), or empty.
+std::string_view misspelt_alias_marker(std::string_view text) {
+  if (text.size() < 2 || text[0] != '*') return {};
+  size_t close = text.find('*', 1);
+  if (close == std::string_view::npos) return {};
+  std::string_view word = text.substr(1, close - 1);
+  if (word.size() + 1 < kAliasName.size() ||
+      !std::all_of(word.begin(), word.end(),
+                   [](char c) { return to_capital(c) >= 'A' && to_capital(c) <= 'Z'; }))
+    return {};
+  size_t slips = edit_distance(in_capitals(word), kAliasName);
+  return slips > 0 && slips <= kAliasSlips ? text.substr(0, close + 1) : std::string_view();
+}
+
 void check_attribute_lines(const LoadedKb& loaded, Findings& out) {
   for (const KbLine& line : loaded.lines) {
-    if (line.role != LineRole::Attribute || !looks_like_alias(line.text)) continue;
+    if (line.role != LineRole::Attribute) continue;
+    if (looks_like_alias(line.text)) {
+      warning(out, line.line_number,
+              "attribute line " + quoted(line.text) + " is ignored, not read as an alias",
+              "an alias line begins with *ALIAS* in capitals and one blank");
+      continue;
+    }
+    std::string_view marker = misspelt_alias_marker(line.text);
+    if (marker.empty()) continue;
+    std::string_view alias = unquoted(trimmed(line.text.substr(marker.size())));
     warning(out, line.line_number,
-            "attribute line " + quoted(line.text) + " is ignored, not read as an alias",
-            "an alias line begins with *ALIAS* in capitals and one blank");
+            "attribute line " + quoted(line.text) + " is ignored: " + quoted(marker) +
+                " is not *ALIAS*, so the alias " + quoted(alias) + " is lost",
+            "did you mean *ALIAS*?");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "kb/pass_reason.h"
+#include "sample_questions.h"
 
 namespace mirdlek {
 
@@ -168,6 +169,101 @@ void check_taken_negations(const LoadedKb& loaded, Findings& out) {
   }
 }
 
+// The words whose negation English writes as one word that begins with
+// them: DO gives DON'T, IS ISN'T, CAN CANNOT and CAN'T. A phrase that ends
+// with one of them, without a blank after it, is found in its negations.
+constexpr std::string_view kNegatedInOneWord[] = {
+    "DO",   "DOES",  "DID",    "IS",    "ARE",  "WAS",  "WERE",  "HAS", "HAVE",
+    "HAD",  "COULD", "SHOULD", "WOULD", "MUST", "NEED", "MIGHT", "CAN"};
+
+std::vector<std::string> one_word_negations(std::string_view word) {
+  if (std::find(std::begin(kNegatedInOneWord), std::end(kNegatedInOneWord), word) ==
+      std::end(kNegatedInOneWord))
+    return {};
+  std::string w(word);
+  if (word == "CAN") return {w + "NOT", w + "'T"};
+  return {w + "N'T"};
+}
+
+bool holds_negation(std::string_view question) {
+  std::string padded = " " + in_capitals(question) + " ";
+  for (std::string_view negation : {" NO ", " NOT ", " NEVER ", "N'T ", "NNOT "})
+    if (padded.find(negation) != std::string::npos) return true;
+  return false;
+}
+
+// The later topic, eligible when `earlier` is, that a phrase found in the
+// negation itself (NOT, N'T, NO) shows the question is meant for.
+std::optional<TopicChoice> meant_for_later(const KnowledgeBase& kb, const PhraseIndex& index,
+                                           int earlier, const std::string& question,
+                                           size_t negation_at) {
+  const Slot& context = kb.topics[earlier].context;
+  for (int later : index.candidates(kb, question)) {
+    if (later <= earlier) continue;
+    std::string after = context ? *context : kb.topics[later].context.value_or("");
+    if (!context_fits(context, after) || why_passed_over(kb, later, after, question)) continue;
+    std::optional<PhraseFound> meant = find_topic_phrase(kb.topics[later], question);
+    if (meant && meant->position + meant->length > negation_at)
+      return TopicChoice{later, *meant, ""};
+  }
+  return std::nullopt;
+}
+
+// A phrase of two words or more that ends inside a word ("I CAN", "I DO")
+// takes the negations written as one word ("i cannot", "i can't", "i
+// don't"), which a later topic eligible at the same time answers (by NOT,
+// N'T, NO): told unless the topic's own sample questions ask a negation,
+// which shows it is meant to take them.
+void check_one_word_negations(const LoadedKb& loaded, Findings& out) {
+  const KnowledgeBase& kb = loaded.kb;
+  const PhraseIndex index(kb);
+  std::vector<SampleQuestion> samples = find_sample_questions(loaded);
+  for (int earlier = 0; earlier < kb.topic_count; ++earlier) {
+    if (!topic_has_responses(kb, earlier)) continue;
+    const Slot& context = kb.topics[earlier].context;
+    std::string asked_after = context.value_or("");
+    for (const NumberedPhrase& phrase : findable_numbered(kb.topics[earlier])) {
+      std::string_view words = phrase.text;
+      if (!affirms(trimmed(words)) || words.back() == ' ') continue;
+      size_t last_word = words.rfind(' ') + 1;
+      std::string_view word = words.substr(last_word);
+      if (!std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        continue;
+      std::vector<std::string> taken;
+      std::optional<TopicChoice> meant;
+      std::string meant_in;  // the question the later topic's phrase was found in
+      for (const std::string& negation : one_word_negations(word)) {
+        std::string question = std::string(trimmed(words.substr(0, last_word))) + " " + negation + " ";
+        if (words.front() == ' ') question = " " + question;
+        std::optional<TopicChoice> chosen =
+            choose_topic(kb, index, asked_after, question, question);
+        if (!chosen || chosen->topic != earlier) continue;
+        taken.push_back(in_small_letters(trimmed(question)));
+        if (meant) continue;
+        meant = meant_for_later(kb, index, earlier, question, words.size());
+        if (meant) meant_in = in_small_letters(question);
+      }
+      if (taken.empty()) continue;
+      bool own_negations = std::any_of(samples.begin(), samples.end(), [&](const SampleQuestion& q) {
+        return q.topic == earlier && holds_negation(q.typed);
+      });
+      if (!meant || own_negations) continue;
+      std::string questions;
+      for (size_t i = 0; i < taken.size(); ++i)
+        questions += std::string(i == 0 ? "" : i + 1 == taken.size() ? " and " : ", ") +
+                     quoted(taken[i]);
+      std::string what = phrase_kind(phrase.number) + " " + quoted(phrase.text) + " of topic " +
+                         topic_name(loaded, earlier) + " takes the negation" +
+                         (taken.size() > 1 ? "s " : " ") + questions;
+      warning(out, phrase_line(loaded, earlier, phrase.number),
+              what + ", meant for " + taken_by(loaded, *meant, meant_in) +
+                  ", and none of its own sample questions asks a negation",
+              "put that topic first, or write the phrase with a blank after it, " +
+                  quoted(std::string(words) + " ") + ", so that it ends a word");
+    }
+  }
+}
+
 struct CatchAll {
   int topic;
   int phrase;  // its number
@@ -215,6 +311,37 @@ void check_nomatch_replies(const LoadedKb& loaded, Findings& out) {
           "add a NOMATCH line, a count and that many replies");
 }
 
+// No-match replies in a block this short are soon given: each is given
+// once, and the first unmatched question after the last ends the run.
+constexpr int kFewNoMatchReplies = 4;
+
+std::string ordinal(int n) {
+  int tens = n % 100;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : n % 10 == 1             ? "st"
+                       : n % 10 == 2             ? "nd"
+                       : n % 10 == 3             ? "rd"
+                                                 : "th";
+  return std::to_string(n) + suffix;
+}
+
+void check_few_nomatch_replies(const LoadedKb& loaded, Findings& out) {
+  const KnowledgeBase& kb = loaded.kb;
+  int given = 0;
+  for (int i = 0; i < std::min<int>(kb.nomatch_count, kNoMatchCapacity); ++i)
+    given += kb.nomatches[i].has_value();
+  if (given == 0 || given >= kFewNoMatchReplies || first_catch_all(kb)) return;
+  int line = 0;
+  for (const KbLine& read : loaded.lines)
+    if (read.role == LineRole::NoMatchCount) line = read.line_number;
+  out.push_back(Diagnostic{
+      line, Severity::Note,
+      "the no-match block gives " + std::to_string(given) +
+          (given == 1 ? " reply" : " replies") + ", each once: the conversation ends at the " +
+          ordinal(given + 1) + " question that no topic takes",
+      "add no-match replies to let it go on longer"});
+}
+
 }  // namespace
 
 std::vector<Diagnostic> unanswering_findings(const LoadedKb& loaded) {
@@ -228,7 +355,9 @@ std::vector<Diagnostic> shadowing_findings(const LoadedKb& loaded) {
   Findings out;
   check_shadowing(loaded, out);
   check_taken_negations(loaded, out);
+  check_one_word_negations(loaded, out);
   check_catch_all(loaded, out);
+  check_few_nomatch_replies(loaded, out);
   return out;
 }
 

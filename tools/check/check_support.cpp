@@ -103,17 +103,17 @@ bool in_silent_topic(const LoadedKb& loaded, const KbLine& line) {
 
 namespace {
 
-ClockTime nine_o_clock() {
-  ClockTime time;
-  time.hour = 9;
-  return time;
+LocalTime nine_o_clock() {
+  LocalTime now;
+  now.time.hour = 9;
+  return now;
 }
 
 }  // namespace
 
 Expansion expand_for_check(std::string_view template_text, std::string question, std::string phrase,
                            std::string_view previous_reply) {
-  TemplateTexts texts{std::move(question), std::move(phrase), nine_o_clock()};
+  TemplateTexts texts{std::move(question), std::move(phrase), nine_o_clock().time};
   return expand_template(template_text, texts, previous_reply, nine_o_clock);
 }
 

@@ -62,8 +62,11 @@ constexpr std::string_view kNameWords[] = {"NAME", "USERNAME", "YOURNAME"};
 
 // The token that a word between asterisks is a slip of the keys away from,
 // or null. A long token may be two edits away; a short one only by two
-// letters swapped, since *TEXT* or *ROSE* are as likely meant as written.
-// A word that holds a token's name of four letters or more is near it too.
+// letters swapped, or, from four letters on, by one left out (*USR*), since
+// *TEXT* or *ROSE* are as likely meant as written. A word that holds a
+// token's name of four letters or more is near it too.
+constexpr size_t kShortestClipped = 4;
+
 const TokenInfo* misspelt_token(std::string_view candidate) {
   std::string word = in_capitals(candidate.substr(1, candidate.size() - 2));
   auto near = [&word](const TokenInfo& token) {
@@ -73,6 +76,8 @@ const TokenInfo* misspelt_token(std::string_view candidate) {
     if (name.size() >= 4 && word.size() >= name.size() + 3 && word.find(name) != std::string::npos)
       return true;
     if (name.size() >= 5) return distance <= 2;
+    if (name.size() >= kShortestClipped && distance == 1 && word.size() + 1 == name.size())
+      return true;
     std::string sorted_word = word, sorted_name = name;
     std::sort(sorted_word.begin(), sorted_word.end());
     std::sort(sorted_name.begin(), sorted_name.end());
@@ -225,6 +230,11 @@ std::string blank_trouble(std::string_view expanded) {
   return "";
 }
 
+// Which ends of a phrase hold a blank: 1 the start, 2 the end.
+int blank_ends(std::string_view phrase) {
+  return (phrase.starts_with(' ') ? 1 : 0) | (phrase.ends_with(' ') ? 2 : 0);
+}
+
 // The reply as the program would give it for this question and phrase.
 std::string expanded_marked(std::string_view text, std::string question, std::string phrase) {
   return expand_for_check(marked_template(text), std::move(question), std::move(phrase), "")
@@ -248,18 +258,49 @@ void check_blanks_round_tokens(const LoadedKb& loaded, const KbLine& line, Findi
   }
   if (line.role != LineRole::Response || line.topic < 0 || line.topic >= loaded.kb.topic_count)
     return;
-  for (std::string_view phrase : findable_phrases(loaded.kb.topics[line.topic])) {
+  // The first phrase whose blanks come out wrong; then, of the phrases
+  // with blanks at other ends, one whose blanks come out right, if any.
+  std::vector<std::string_view> phrases = findable_phrases(loaded.kb.topics[line.topic]);
+  auto question_for = [](std::string_view phrase) {
     std::string typed = in_small_letters(phrase);
-    std::string question = typed + (typed.empty() || typed.back() != ' ' ? " " : "") + "blah ";
-    std::string trouble = blank_trouble(expanded_marked(text, question, typed));
+    return typed + (typed.empty() || typed.back() != ' ' ? " " : "") + "blah ";
+  };
+  auto trouble_with = [&](std::string_view phrase) {
+    return blank_trouble(expanded_marked(text, question_for(phrase), in_small_letters(phrase)));
+  };
+  struct Tried {
+    std::string_view phrase;
+    std::string question;
+    std::string trouble;
+  };
+  std::optional<Tried> troubled;
+  for (std::string_view phrase : phrases) {
+    std::string trouble = trouble_with(phrase);
     if (trouble.empty()) continue;
+    troubled = Tried{phrase, question_for(phrase), trouble};
+    break;
+  }
+  if (!troubled) return;
+  // Phrases that begin or end otherwise bring their blanks otherwise: a
+  // reply written for one of them cannot suit the other.
+  auto fine = std::find_if(phrases.begin(), phrases.end(), [&](std::string_view phrase) {
+    return blank_ends(phrase) != blank_ends(troubled->phrase) && trouble_with(phrase).empty();
+  });
+  if (fine != phrases.end()) {
     warning(out, line.line_number,
-            "a token of this response " + trouble + " when the phrase " + quoted(phrase) +
-                " is found in " + quoted(question),
-            "a phrase's own blanks come with *keyword* and before *rest*; write no second "
-            "blank beside the token, and one where the phrase has none");
+            "a token of this response " + troubled->trouble + " when the phrase " +
+                quoted(troubled->phrase) + " is found in " + quoted(troubled->question) +
+                ", but not with " + quoted(*fine) +
+                ": phrases with blanks at different ends cannot share this reply as written",
+            "give every phrase of the topic the same blanks at its ends, or put those that "
+            "differ in a topic of their own with a reply written for them");
     return;
   }
+  warning(out, line.line_number,
+          "a token of this response " + troubled->trouble + " when the phrase " +
+              quoted(troubled->phrase) + " is found in " + quoted(troubled->question),
+          "a phrase's own blanks come with *keyword* and before *rest*; write no second "
+          "blank beside the token, and one where the phrase has none");
 }
 
 }  // namespace

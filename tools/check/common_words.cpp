@@ -9,17 +9,22 @@ namespace mirdlek {
 
 namespace {
 
-// The lists and their rank come from the build (cmake/common_words.cmake),
-// which also ships them with the web page's checker; the web page has no
-// system files and hands its copy to add_list.
-#ifndef MIRDLEK_COMMON_WORD_FILES
-#define MIRDLEK_COMMON_WORD_FILES ""
+// Where SCOWL's lists are, their sizes and their names come from the build
+// (cmake/common_words.cmake), which also ships them with the web page's
+// checker. The browser edition has no system files to read: the page hands
+// its copy to add_list.
+#if defined(MIRDLEK_SCOWL_FOLDER) && !defined(__EMSCRIPTEN__)
+constexpr bool kSystemFiles = true;
+constexpr const char* kScowlFolder = MIRDLEK_SCOWL_FOLDER;
+constexpr int kScowlSizes[] = {MIRDLEK_SCOWL_SIZES};
+constexpr const char* kScowlLists[] = {MIRDLEK_SCOWL_LISTS};
+static_assert(kScowlSizes[0] == kCommonestRank, "the first size is the commonest words");
+#else
+constexpr bool kSystemFiles = false;
+constexpr const char* kScowlFolder = "";
+constexpr int kScowlSizes[] = {kCommonestRank};
+constexpr const char* kScowlLists[] = {""};
 #endif
-#ifndef MIRDLEK_COMMON_WORD_RANK
-#define MIRDLEK_COMMON_WORD_RANK 0
-#endif
-constexpr std::string_view kListPaths = MIRDLEK_COMMON_WORD_FILES;  // separated by ':'
-constexpr int kListRank = MIRDLEK_COMMON_WORD_RANK;
 
 bool is_plain_word(std::string_view word) {
   return !word.empty() &&
@@ -41,6 +46,11 @@ std::string file_text(const std::string& path) {
 }  // namespace
 
 void CommonWords::add_list(std::string_view lines, int rank) {
+  append(lines, rank);
+  settle();
+}
+
+void CommonWords::append(std::string_view lines, int rank) {
   while (!lines.empty()) {
     size_t end = lines.find('\n');
     std::string_view word = lines.substr(0, end);
@@ -48,6 +58,9 @@ void CommonWords::add_list(std::string_view lines, int rank) {
     if (!word.empty() && word.back() == '\r') word.remove_suffix(1);
     if (is_plain_word(word)) words_.push_back({in_capitals(word), rank});
   }
+}
+
+void CommonWords::settle() {
   // Each word once, at the commonest of its ranks.
   std::sort(words_.begin(), words_.end(), [](const CommonWord& a, const CommonWord& b) {
     return a.text != b.text ? a.text < b.text : a.rank < b.rank;
@@ -62,16 +75,27 @@ void CommonWords::add_list(std::string_view lines, int rank) {
     if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
     return a.text < b.text;
   });
+  by_text_.resize(words_.size());
+  for (size_t i = 0; i < by_text_.size(); ++i) by_text_[i] = i;
+  std::sort(by_text_.begin(), by_text_.end(),
+            [this](size_t a, size_t b) { return words_[a].text < words_[b].text; });
+}
+
+std::optional<int> CommonWords::rank_of(std::string_view word) const {
+  auto at = std::lower_bound(by_text_.begin(), by_text_.end(), word,
+                             [this](size_t i, std::string_view w) { return words_[i].text < w; });
+  if (at == by_text_.end() || words_[*at].text != word) return std::nullopt;
+  return words_[*at].rank;
 }
 
 const CommonWords& CommonWords::system() {
   static const CommonWords words = [] {
     CommonWords scowl;
-    for (std::string_view paths = kListPaths; !paths.empty();) {
-      size_t end = std::min(paths.find(':'), paths.size());
-      scowl.add_list(file_text(std::string(paths.substr(0, end))), kListRank);
-      paths.remove_prefix(std::min(end + 1, paths.size()));
-    }
+    if (!kSystemFiles) return scowl;
+    for (int size : kScowlSizes)
+      for (const char* list : kScowlLists)
+        scowl.append(file_text(std::string(kScowlFolder) + list + std::to_string(size)), size);
+    scowl.settle();
     return scowl;
   }();
   return words;

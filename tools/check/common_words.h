@@ -1,15 +1,21 @@
 // English words a question may hold, each with how common it is: the
 // evidence that a phrase without a blank after it is found inside longer
-// words. The system's list is SCOWL's commonest words (Debian's scowl);
-// without it the list is empty, and only the knowledge base's own words are
-// evidence.
+// words. The system's list is SCOWL's (Debian's scowl): its commonest words,
+// evidence for a phrase anywhere in them, and its larger sizes up to a
+// spelling dictionary's, evidence only for the phrases they begin with
+// (GEAR in GEARBOX). Without it the list is empty, and only the knowledge
+// base's own words are evidence.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mirdlek {
+
+// The rank of the commonest words; a larger rank is a rarer word.
+constexpr int kCommonestRank = 10;
 
 struct CommonWord {
   std::string text;  // in capitals, as questions are matched
@@ -28,9 +34,14 @@ class CommonWords {
 
   // The commonest first: by rank, then the shorter, then alphabetically.
   const std::vector<CommonWord>& words() const { return words_; }
+  // The rank of a word in capitals, or none when the list lacks it.
+  std::optional<int> rank_of(std::string_view word) const;
 
  private:
+  void append(std::string_view lines, int rank);  // words_ unsorted until settle()
+  void settle();
   std::vector<CommonWord> words_;
+  std::vector<size_t> by_text_;  // indexes into words_, alphabetically
 };
 
 }  // namespace mirdlek

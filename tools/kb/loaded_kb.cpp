@@ -10,9 +10,9 @@
 #include <cstring>
 #include <memory>
 
-#include "console/posix_io.h"
 #include "kb/display.h"
 #include "kb/numbering.h"
+#include "workdir/posix_io.h"
 
 namespace mirdlek {
 

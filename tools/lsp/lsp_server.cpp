@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "check/check.h"
-#include "console/posix_io.h"
 #include "kb/loaded_kb.h"
 #include "lsp/lsp_features.h"
 #include "lsp/lsp_framing.h"
 #include "lsp/lsp_positions.h"
+#include "workdir/posix_io.h"
 
 namespace mirdlek {
 

@@ -3,6 +3,8 @@
 // `mirdlek-kb check`, which the page hands over once it has fetched it.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,12 +30,20 @@ std::string message;
 
 extern "C" {
 
-// Adds the common-word list (its lines, as the tool reads them from its
-// files); false when it does not fit.
+// Adds the common-word list: each of the tool's lists under a line "@RANK",
+// its words one a line, as the tool reads them from its files; false when
+// it does not fit.
 EMSCRIPTEN_KEEPALIVE bool mirdlek_add_common_words(const char* text, int size) {
+  std::string_view lists(text, static_cast<size_t>(size));
   try {
-    common_words.add_list(std::string_view(text, static_cast<size_t>(size)),
-                          MIRDLEK_COMMON_WORD_RANK);
+    while (!lists.empty()) {
+      size_t end = std::min(lists.find('\n'), lists.size());
+      int rank = std::atoi(std::string(lists.substr(1, end)).c_str());
+      lists.remove_prefix(std::min(end + 1, lists.size()));
+      size_t next = std::min(lists.find("\n@"), lists.size());
+      common_words.add_list(lists.substr(0, next), rank);
+      lists.remove_prefix(std::min(next + 1, lists.size()));
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }

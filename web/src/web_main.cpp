@@ -8,14 +8,22 @@
 #include "browser_backend.h"
 #include "console/cp437.h"
 #include "conversation/run.h"
+#include "page_observer.h"
+#include "workdir/working_folder.h"
 
 extern "C" {
 
 // One whole conversation on mirdlek.dat in the working directory, appending
-// to mirdlek.log there, until the run ends. The page awaits it.
+// to mirdlek.log there, until the run ends. The page awaits it, and hears
+// each question and reply as text.
 EMSCRIPTEN_KEEPALIVE void mirdlek_run() {
   mirdlek::BrowserBackend backend;
-  mirdlek::run_consultant(backend);
+  mirdlek::Console console(backend);
+  mirdlek::WorkingFolder folder;
+  mirdlek::RunSources sources = folder.sources();
+  mirdlek::PageObserver observer;
+  mirdlek::converse(console, sources, &observer);
+  backend.finish(console.screen());
 }
 
 // The UTF-8 text of the glyph for a byte.

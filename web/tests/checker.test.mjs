@@ -34,6 +34,10 @@ async function openFile(page, name, buffer) {
 const pageFindings = (page) => page.$$eval('#findings li', (items) => items.map((item) => item.textContent));
 const reportTitle = (page) => page.textContent('#report-title');
 const kettle = Buffer.from('1\nAsk me about the kettle.\n\nKETTLE\n1\nFill it.\n');
+// The files the page itself fetched (its service worker fetches them all
+// again for itself), by name, in order.
+const pageFetched = (page) => page.evaluate(() =>
+  performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname.slice(1)));
 
 describe('the checker', () => {
   let server;
@@ -68,7 +72,6 @@ describe('the checker', () => {
   }
 
   test('is not part of the first load, and is fetched once', async () => {
-    const first = server.requests.length;
     const page = await openPage(browser, server.url);
     await page.waitForFunction(() => performance.getEntriesByName('mirdlek-first-screen').length > 0);
     const beforeFirstScreen = await page.evaluate(() =>
@@ -81,8 +84,26 @@ describe('the checker', () => {
     await page.waitForFunction(() => /^Check of kettle/.test(document.getElementById('report-title').textContent));
     await openFile(page, 'kettle2.dat', kettle);
     await page.waitForFunction(() => /^Check of kettle2/.test(document.getElementById('report-title').textContent));
-    const fetched = server.requests.slice(first);
+    const fetched = await pageFetched(page);
     for (const name of checkerFiles) assert.equal(fetched.filter((request) => request === name).length, 1, name);
+    await page.context().close();
+  });
+
+  test('says a file was not opened while the checker cannot be fetched, and fetches it next time', async () => {
+    const page = await openPage(browser, server.url);
+    // From the page's start: it fetches the checker once it is idle.
+    const words = /common-words\.txt\.gz/;
+    await page.context().route(words, (route) => route.abort());
+    await page.reload();
+    await waitForPrompt(page);
+    await openFile(page, 'kettle.dat', kettle);
+    await page.waitForFunction(() => /was not opened/.test(document.getElementById('report-title').textContent));
+    assert.match(await reportTitle(page), /^The file kettle\.dat was not opened: the checker could not be loaded \(.+\)\.$/);
+    await page.context().unroute(words);
+    await openFile(page, 'kettle.dat', kettle);
+    await page.waitForFunction(() => /^Check of kettle/.test(document.getElementById('report-title').textContent));
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('Ask me about the kettle.'));
+    assert.deepEqual(page.errors, []);
     await page.context().close();
   });
 
@@ -108,23 +129,6 @@ describe('the checker', () => {
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
-  });
-
-  test('says a file was not opened while the checker cannot be fetched, and fetches it next time', async () => {
-    const page = await openPage(browser, server.url);
-    // From the page's start: it fetches the checker once it is idle.
-    await page.route('**/common-words.txt.gz', (route) => route.abort());
-    await page.reload();
-    await waitForPrompt(page);
-    await openFile(page, 'kettle.dat', kettle);
-    await page.waitForFunction(() => /was not opened/.test(document.getElementById('report-title').textContent));
-    assert.match(await reportTitle(page), /^The file kettle\.dat was not opened: the checker could not be loaded \(.+\)\.$/);
-    await page.unroute('**/common-words.txt.gz');
-    await openFile(page, 'kettle.dat', kettle);
-    await page.waitForFunction(() => /^Check of kettle/.test(document.getElementById('report-title').textContent));
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('Ask me about the kettle.'));
-    assert.deepEqual(page.errors, []);
-    await page.context().close();
   });
 
   // Which of the checker's allocations fails: the file's bytes, or its name.

@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { converseInPage, decodePng, launch, openPage, savedLog, screenLines, serve, waitForEnd,
-         waitForLastLine, waitForPrompt } from './support.mjs';
+         waitForLastLine, waitForPrompt, workerReady } from './support.mjs';
 
 // Line 6 holds a keyword with a small letter, which the checker reports.
 const ownKb = Buffer.from([
@@ -124,6 +124,10 @@ describe('the page', () => {
     const page = await openPage(browser, server.url);
     await waitForPrompt(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    // Loaded: the page, the checker it fetches once idle, and the copies of
+    // its files kept for use offline.
+    await workerReady(page);
+    await page.evaluate(() => pageChecker.load());
     const loaded = server.requests.length;
     const shot = decodePng(await page.locator('#console').screenshot());
     const near = ([r, g, b], [R, G, B]) => Math.abs(r - R) + Math.abs(g - G) + Math.abs(b - B) < 24;

@@ -6,9 +6,12 @@ import { readFile } from 'node:fs/promises';
 import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { fileURLToPath } from 'node:url';
 
-export const webOut = process.env.WEB_OUT ?? path.resolve(import.meta.dirname, '../../build/web');
-export const sourceDir = path.resolve(import.meta.dirname, '../..');
+// This file's folder (import.meta.dirname is not in Node.js 18, Debian 12's).
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const webOut = process.env.WEB_OUT ?? path.resolve(here, '../../build/web');
+export const sourceDir = path.resolve(here, '../..');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
@@ -16,9 +19,11 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // every request so that a test can tell what the page fetched.
 export async function serve(extra = {}) {
   const requests = [];
+  const addresses = [];
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname.slice(1)) || 'index.html';
     requests.push(name);
+    addresses.push(request.url);
     try {
       const body = name in extra ? extra[name] : await readFile(path.join(webOut, path.basename(name)));
       response.writeHead(200, { 'content-type': types[path.extname(name)] ?? 'application/octet-stream' });
@@ -30,7 +35,11 @@ export async function serve(extra = {}) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { url, requests, addresses, close };
 }
 
 export async function launch() {
@@ -41,17 +50,25 @@ export async function launch() {
 // 2024-03-07 09:05:00 in the page's time zone (UTC), the terminal tests' start.
 export const testStart = Date.UTC(2024, 2, 7, 9, 5, 0);
 
-// A page on the built consultant. With `virtualClock` the page's waits end
-// at once and its clock starts at testStart and moves only by its waits.
-export async function openPage(browser, url, { virtualClock = true, query = '' } = {}) {
-  const context = await browser.newContext({ timezoneId: 'UTC', acceptDownloads: true,
-                                             viewport: { width: 1280, height: 800 } });
+// The window sizes a visitor's page is tried at, and a phone's.
+export const desktopSizes = [{ width: 1280, height: 800 }, { width: 1920, height: 1080 },
+                             { width: 1024, height: 768 }];
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+                       isMobile: true, hasTouch: true };
+
+// A page on the built consultant, in a context of its own. With
+// `virtualClock` the waits of every page of that context end at once, and
+// each page's clock starts at testStart and moves only by its waits.
+// `device` gives the window's size and kind (viewport, isMobile, hasTouch).
+export async function openPage(browser, url, { virtualClock = true, query = '',
+                                               device = { viewport: { width: 1280, height: 800 } } } = {}) {
+  const context = await browser.newContext({ timezoneId: 'UTC', acceptDownloads: true, ...device });
   const page = await context.newPage();
   // Every script error the page raises, for the tests to find none.
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   if (virtualClock)
-    await page.addInitScript((start) => { globalThis.mirdlekTestClock = { start }; }, testStart);
+    await context.addInitScript((start) => { globalThis.mirdlekTestClock = { start }; }, testStart);
   await page.goto(url + query);
   return page;
 }
@@ -75,6 +92,16 @@ export async function waitForLastLine(page, expected, timeout = 20000) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
+
+// Waits for the page's service worker to have taken charge of its files.
+export const workerReady = (page) => page.evaluate(async () => {
+  const noWorker = new Promise((resolve, reject) =>
+    setTimeout(() => reject(new Error('no service worker took charge within 10 s')), 10000));
+  const worker = (await Promise.race([navigator.serviceWorker.ready, noWorker])).active;
+  if (worker.state !== 'activated')
+    await Promise.race([new Promise((resolve) => worker.addEventListener('statechange', resolve)), noWorker]);
+  return worker.state;
+});
 
 export const waitForPrompt = (page, timeout) => waitForLastLine(page, 'Question?', timeout);
 

@@ -5,8 +5,11 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, copyFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const program = process.env.MIRDLEK ?? path.resolve(import.meta.dirname, '../../build/mirdlek');
+// This file's folder (import.meta.dirname is not in Node.js 18, Debian 12's).
+const here = path.dirname(fileURLToPath(import.meta.url));
+const program = process.env.MIRDLEK ?? path.resolve(here, '../../build/mirdlek');
 const fakeTime = '@2024-03-07 09:05:00 x20';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const quoted = (text) => `'${text.replaceAll("'", "'\\''")}'`;

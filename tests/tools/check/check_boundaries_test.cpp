@@ -11,14 +11,17 @@
 namespace mirdlek {
 namespace {
 
-// The words each finding names, in the order shown; a finding of another
-// shape is kept whole, so that no finding goes unseen.
+// The words each finding names, in the order shown, and those it ends
+// after them; a finding of another shape is kept whole, so that no finding
+// goes unseen.
 std::vector<std::string> words_named(const std::vector<Diagnostic>& findings) {
+  constexpr std::string_view kWordsFollow = "hold them: ";
   std::vector<std::string> words;
   for (const Diagnostic& finding : findings) {
     std::string_view message = finding.message;
-    size_t colon = message.rfind(": ");
-    words.emplace_back(colon == std::string_view::npos ? message : message.substr(colon + 2));
+    size_t at = message.find(kWordsFollow);
+    words.emplace_back(at == std::string_view::npos ? message
+                                                    : message.substr(at + kWordsFollow.size()));
   }
   return words;
 }
@@ -57,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"in_the_middle_and_at_the_start",
                      {"", "PIN", "1", "Your number."},
                      "keeping\npink\nspine\nspin\n",
-                     "\"[pin]k\", \"s[pin]e\", \"kee[pin]g\""},
+                     "\"[pin]k\", \"s[pin]e\", \"kee[pin]g\"; a blank after it would not keep it "
+                     "out of the words it ends: \"s[pin]\""},
         BoundaryCase{"at_most_three_words_shortest_first",
                      {"", "AN", "1", "A."},
                      "animal\nand\nany\nwant\nthank\n",
@@ -68,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         BoundaryCase{
             "not_with_a_blank_after_it", {"", "\"PIN \"", "1", "Your number."}, "pink\n", ""},
-        BoundaryCase{"a_blank_before_it_keeps_it_out_of_the_middle",
+        BoundaryCase{"a_blank_before_it_keeps_it_out_of_the_middle_and_the_end",
                      {"", "\" HOT\"", "1", "Cool it."},
-                     "photos\nhotel\n",
+                     "photos\nhotel\nshot\n",
                      "\"[hot]el\""},
         BoundaryCase{"forms_of_the_word_are_meant",
                      {"", "PIN", "1", "Your number.", "", "HIRE", "1", "Yes.", "", "REPEAT", "1",

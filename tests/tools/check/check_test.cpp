@@ -53,6 +53,31 @@ TEST_P(CheckFixture, ReportsWhatTheExpectedFileHolds) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFixture, ::testing::ValuesIn(check_fixtures()),
                          [](const auto& info) { return info.param; });
 
+// Each fixtures/check_verbose/NAME.dat has sample questions; NAME.expected
+// is what `check --verbose` lists for them, line for line.
+class CheckVerboseFixture : public ::testing::TestWithParam<std::string> {};
+
+std::vector<std::string> verbose_fixtures() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture_path("check_verbose")))
+    if (entry.path().extension() == ".dat") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(CheckVerboseFixture, ListsWhatTookEachSampleQuestion) {
+  const std::string name = GetParam();
+  LoadedKb loaded = load_kb_bytes(read_file(fixture_path("check_verbose/" + name + ".dat")), 9);
+  CheckReport report = check_report(loaded, test_support::fixture_words());
+  std::vector<std::string> listed;
+  for (const SampleOutcome& sample : report.samples)
+    listed.push_back(format_sample(name + ".dat", loaded, sample));
+  EXPECT_EQ(listed, lines_of(read_file(fixture_path("check_verbose/" + name + ".expected"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckVerboseFixture, ::testing::ValuesIn(verbose_fixtures()),
+                         [](const auto& info) { return info.param; });
+
 TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
   std::string path = std::string(MIRDLEK_SOURCE_DIR) + "/examples/mirdlek.dat";
   for (int hour : {9, 15, 21})
@@ -66,7 +91,7 @@ TEST(CheckSummary, CountsTopicsSampleQuestionsAndFindingsBySeverity) {
       check_report(load_kb_bytes(read_file(fixture_path("check/sample_questions.dat")), 9),
                    test_support::fixture_words());
   EXPECT_EQ(format_summary("s.dat", report),
-            "s.dat: 3 topics; 7 sample questions asked, 3 passed; 4 errors, 0 warnings, 0 notes");
+            "s.dat: 3 topics; 7 sample questions asked, 3 passed; 4 errors, 0 warnings, 1 note");
   EXPECT_TRUE(has_faults(report));
   CheckReport clean = check_report(load_kb_bytes(read_file(fixture_path("check/clean.dat")), 9),
                                    test_support::fixture_words());
@@ -80,14 +105,14 @@ TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
   // is one longer than the context: "Is it on?!" lets "Is it on?" in.
   LoadedKb loaded =
       test_support::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES",
-                                "1", "Good.", "NOMATCH", "1", "Sorry?"});
+                                "1", "Good.", "NOMATCH", "4", "Sorry?", "Pardon?", "Go on.", "Say more."});
   EXPECT_EQ(report("f.dat", loaded), std::vector<std::string>{});
 }
 
 TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
   LoadedKb loaded = test_support::load_lines(
       {"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1", "Me.", "Help.",
-       "HELP ME NOW", "1", "Now.", "NOMATCH", "1", "Sorry?"});
+       "HELP ME NOW", "1", "Now.", "NOMATCH", "4", "Sorry?", "Pardon?", "Go on.", "Say more."});
   std::vector<Diagnostic> findings = check_kb(loaded, test_support::fixture_words());
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);

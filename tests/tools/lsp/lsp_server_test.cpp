@@ -302,7 +302,8 @@ TEST(LspServerProcess, ChecksABurstOfChangesOnceWhenTheInputGoesQuiet) {
   json published = server.next_message();
   EXPECT_EQ(published["method"], "textDocument/publishDiagnostics");
   EXPECT_EQ(published["params"]["version"], 6);
-  EXPECT_EQ(published["params"]["diagnostics"].size(), 1u) << published.dump();
+  // The keyword in small letters, and the note on the one no-match reply.
+  EXPECT_EQ(published["params"]["diagnostics"].size(), 2u) << published.dump();
   server.send(framed(request(2, "shutdown")) + framed(notification("exit")));
   EXPECT_EQ(server.next_message()["id"], 2);  // and no diagnostics in between
   EXPECT_EQ(server.exit_status(), 0);

@@ -1,4 +1,4 @@
-#include "console/posix_io.h"
+#include "workdir/posix_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// Files as every part of the system needs them: opened without blocking,
+// Files as the program and its tools need them: opened without blocking,
 // and written whole.
 #pragma once
 

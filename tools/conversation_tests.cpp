@@ -1,5 +1,6 @@
 #include "conversation_tests.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -18,19 +19,6 @@ namespace mirdlek {
 
 namespace {
 
-// What the engine did with one question line.
-struct TurnRecord {
-  std::string line;
-  std::string question_text;  // as the engine understood it
-  std::optional<TopicChoice> choice;
-  bool farewell = false;
-  std::optional<int> response;  // the response slot given
-  std::optional<int> nomatch;   // the no-match slot given
-  std::string reply;            // the expanded reply to it, the first if more
-  bool replied = false;
-  bool ended = false;  // the conversation ended at this turn
-};
-
 class TurnRecorder : public ConversationObserver {
  public:
   std::vector<TurnRecord> turns;
@@ -38,6 +26,7 @@ class TurnRecorder : public ConversationObserver {
   void on_line(std::string_view line) override {
     TurnRecord turn;
     turn.line = line;
+    turn.previous_template = last_template_;
     turns.push_back(std::move(turn));
   }
   void on_farewell_word() override {
@@ -55,22 +44,30 @@ class TurnRecorder : public ConversationObserver {
   void on_nomatch(int slot) override {
     if (!turns.empty()) turns.back().nomatch = slot;
   }
-  void on_reply(std::string_view, std::string_view reply_text) override {
+  void on_reply(std::string_view template_text, std::string_view reply_text) override {
+    last_template_ = template_text;
     if (turns.empty() || turns.back().replied) return;  // the greeting
     turns.back().reply = reply_text;
+    turns.back().reply_template = template_text;
     turns.back().replied = true;
   }
   void on_end(ConversationEnd) override {
     if (!turns.empty()) turns.back().ended = true;
   }
+
+ private:
+  std::string last_template_;  // of the latest reply
 };
 
-std::vector<TurnRecord> converse(const LoadedKb& loaded, const PhraseIndex& phrase_index,
-                                 const TestConversation& conversation, LocalTime start) {
+}  // namespace
+
+std::vector<TurnRecord> converse_questions(const LoadedKb& loaded, const PhraseIndex& phrase_index,
+                                           const std::vector<std::string>& questions,
+                                           LocalTime start) {
   MemoryBackend backend(start);
-  for (const TestTurn& turn : conversation.turns) {
+  for (const std::string& question : questions) {
     // A zero byte is no key, as on the program's plain input.
-    for (char c : turn.question)
+    for (char c : question)
       if (c != '\0') backend.push_key(static_cast<unsigned char>(c));
     backend.push_key(kKeyEnter);
   }
@@ -83,22 +80,96 @@ std::vector<TurnRecord> converse(const LoadedKb& loaded, const PhraseIndex& phra
   return recorder.turns;
 }
 
-bool topic_matches(const LoadedKb& loaded, int topic, const TurnExpectation& expected) {
-  const TopicLines& lines = loaded.topics[topic];
-  if (expected.kind == TurnExpectation::Kind::TopicLine)
-    return expected.number == lines.keyword_line || expected.number == lines.context_line;
-  const KbLine* keyword_line = topic_line(loaded, topic, LineRole::Keyword);
-  if (keyword_line && keyword_line->text == expected.text) return true;
-  // The keyword as written on its line, or as stored: quotes are optional.
-  const Slot& keyword = loaded.kb.topics[topic].keyword;
-  return keyword && *keyword == unquoted(expected.text);
+std::vector<TurnRecord> converse_questions(const LoadedKb& loaded,
+                                           const std::vector<std::string>& questions,
+                                           LocalTime start) {
+  const PhraseIndex phrase_index(loaded.kb);
+  return converse_questions(loaded, phrase_index, questions, start);
 }
 
-bool holds(const LoadedKb& loaded, const TurnRecord& got, const TurnExpectation& expected) {
+namespace {
+
+std::vector<TurnRecord> converse(const LoadedKb& loaded, const PhraseIndex& phrase_index,
+                                 const TestConversation& conversation, LocalTime start) {
+  std::vector<std::string> questions;
+  for (const TestTurn& turn : conversation.turns) questions.push_back(turn.question);
+  return converse_questions(loaded, phrase_index, questions, start);
+}
+
+// The keyword as written on its line, or as stored: quotes are optional.
+bool has_keyword(const LoadedKb& loaded, int topic, std::string_view name) {
+  const KbLine* keyword_line = topic_line(loaded, topic, LineRole::Keyword);
+  if (keyword_line && keyword_line->text == name) return true;
+  const Slot& keyword = loaded.kb.topics[topic].keyword;
+  return keyword && *keyword == unquoted(name);
+}
+
+bool topic_on_line(const LoadedKb& loaded, int topic, int line) {
+  const TopicLines& lines = loaded.topics[static_cast<size_t>(topic)];
+  return line == lines.keyword_line || line == lines.context_line;
+}
+
+// The topics an expectation can mean, in file order.
+std::vector<int> topics_named(const LoadedKb& loaded, const TurnExpectation& expected) {
+  std::vector<int> named;
+  for (int topic = 0; topic < loaded.kb.topic_count; ++topic) {
+    if (expected.kind == TurnExpectation::Kind::TopicLine) {
+      if (topic_on_line(loaded, topic, expected.number)) named.push_back(topic);
+      continue;
+    }
+    if (!has_keyword(loaded, topic, expected.text)) continue;
+    const Slot& context = loaded.kb.topics[topic].context;
+    if (expected.kind == TurnExpectation::Kind::TopicAfter &&
+        !(context && std::string_view(*context).starts_with(expected.context)))
+      continue;
+    named.push_back(topic);
+  }
+  return named;
+}
+
+int lines_in(const LoadedKb& loaded) {
+  int lines = static_cast<int>(std::count(loaded.bytes.begin(), loaded.bytes.end(), '\n'));
+  return lines + (!loaded.bytes.empty() && loaded.bytes.back() != '\n' ? 1 : 0);
+}
+
+std::string topic_list(const LoadedKb& loaded, const std::vector<int>& topics) {
+  std::string list;
+  for (int topic : topics) list += (list.empty() ? "" : ", ") + topic_reference(loaded, topic);
+  return list;
+}
+
+// What is wrong with a topic expectation that names no one topic.
+std::string naming_error(const LoadedKb& loaded, const TurnExpectation& expected,
+                         const std::vector<int>& named) {
+  std::string line = std::to_string(expected.line) + ": ";
+  if (expected.kind == TurnExpectation::Kind::TopicLine) {
+    int last = lines_in(loaded);
+    if (expected.number > last)
+      return line + "line " + std::to_string(expected.number) + " is past the end of the " +
+             "knowledge base, which has " + std::to_string(last) + " lines";
+    return line + "line " + std::to_string(expected.number) +
+           " is neither the keyword nor the context line of a topic";
+  }
+  std::string what = "the keyword " + quoted(unquoted(expected.text));
+  if (expected.kind == TurnExpectation::Kind::TopicAfter)
+    what += " after a context that begins " + quoted(expected.context);
+  if (named.empty()) return line + "no topic has " + what;
+  return line + "several topics have " + what + ": " + topic_list(loaded, named) +
+         "; name one by its context (topic KEYWORD after \"CONTEXT\") or by its line " +
+         "(topic line N)";
+}
+
+bool names_a_topic(TurnExpectation::Kind kind) {
+  return kind == TurnExpectation::Kind::Topic || kind == TurnExpectation::Kind::TopicAfter ||
+         kind == TurnExpectation::Kind::TopicLine;
+}
+
+bool holds(const TurnRecord& got, const TurnExpectation& expected) {
   switch (expected.kind) {
     case TurnExpectation::Kind::Topic:
+    case TurnExpectation::Kind::TopicAfter:
     case TurnExpectation::Kind::TopicLine:
-      return got.choice && topic_matches(loaded, got.choice->topic, expected);
+      return got.choice && got.choice->topic == expected.topic;
     case TurnExpectation::Kind::Reply:
       return got.replied && std::string_view(got.reply).starts_with(expected.text);
     case TurnExpectation::Kind::NoMatch:
@@ -113,6 +184,8 @@ std::string described(const TurnExpectation& expected) {
   switch (expected.kind) {
     case TurnExpectation::Kind::Topic:
       return "topic " + escape_text(expected.text);
+    case TurnExpectation::Kind::TopicAfter:
+      return "topic " + escape_text(expected.text) + " after " + quoted(expected.context);
     case TurnExpectation::Kind::TopicLine:
       return "topic line " + std::to_string(expected.number);
     case TurnExpectation::Kind::Reply:
@@ -154,12 +227,14 @@ std::string first_difference(const LoadedKb& loaded, const TestConversation& con
       return head + "  - " + (turn.expected.empty() ? "an answer" : described(turn.expected[0])) +
              "\n  + the conversation had ended before it\n";
     for (const TurnExpectation& expected : turn.expected)
-      if (!holds(loaded, turns[i], expected))
+      if (!holds(turns[i], expected))
         return head + "  - " + described(expected) + "\n  + " + what_happened(loaded, turns[i]) +
                "\n";
   }
   return "";
 }
+
+constexpr std::string_view kAfter = " after \"";
 
 std::optional<TurnExpectation> parse_expectation(std::string_view line, int number) {
   TurnExpectation expected;
@@ -175,8 +250,20 @@ std::optional<TurnExpectation> parse_expectation(std::string_view line, int numb
     expected.kind = TurnExpectation::Kind::TopicLine;
     expected.number = std::stoi(std::string(digits));
   } else if (line.starts_with("topic ")) {
-    expected.kind = TurnExpectation::Kind::Topic;
-    expected.text = line.substr(6);
+    line.remove_prefix(6);
+    // The keyword may hold blanks, and the context quotes: the context is
+    // what stands between the last ' after "' and the closing quote.
+    size_t after = line.rfind(kAfter);
+    if (after != std::string_view::npos && line.size() > after + kAfter.size() &&
+        line.ends_with('"')) {
+      expected.kind = TurnExpectation::Kind::TopicAfter;
+      expected.context = line.substr(after + kAfter.size(),
+                                     line.size() - after - kAfter.size() - 1);
+      line = line.substr(0, after);
+    } else {
+      expected.kind = TurnExpectation::Kind::Topic;
+    }
+    expected.text = line;
   } else if (line.starts_with("reply ")) {
     expected.kind = TurnExpectation::Kind::Reply;
     expected.text = line.substr(6);
@@ -184,6 +271,18 @@ std::optional<TurnExpectation> parse_expectation(std::string_view line, int numb
     return std::nullopt;
   }
   return expected;
+}
+
+}  // namespace
+
+namespace {
+
+void require_expectation(ConversationTests& tests, const TestConversation* open) {
+  if (!open || open->turns.empty() || !open->turns.back().expected.empty()) return;
+  const TestTurn& turn = open->turns.back();
+  tests.errors.push_back(std::to_string(turn.line) + ": the question " + quoted(turn.question) +
+                         " has no expectation: say what must answer it (topic, reply, " +
+                         "no-match or end)");
 }
 
 }  // namespace
@@ -200,10 +299,12 @@ ConversationTests parse_conversation_tests(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.starts_with(";")) continue;
     if (line.empty()) {
+      require_expectation(tests, open);
       open = nullptr;
       continue;
     }
     if (line.starts_with(">")) {
+      require_expectation(tests, open);
       line.remove_prefix(1);
       if (line.starts_with(" ")) line.remove_prefix(1);
       if (!open) {
@@ -223,7 +324,21 @@ ConversationTests parse_conversation_tests(std::string_view text) {
       open->turns.back().expected.push_back(*expected);
     }
   }
+  require_expectation(tests, open);
   return tests;
+}
+
+void resolve_expectations(const LoadedKb& loaded, ConversationTests& tests) {
+  for (TestConversation& conversation : tests.conversations)
+    for (TestTurn& turn : conversation.turns)
+      for (TurnExpectation& expected : turn.expected) {
+        if (!names_a_topic(expected.kind)) continue;
+        std::vector<int> named = topics_named(loaded, expected);
+        if (named.size() == 1)
+          expected.topic = named.front();
+        else
+          tests.errors.push_back(naming_error(loaded, expected, named));
+      }
 }
 
 TestRun run_conversation_tests(const LoadedKb& loaded, const ConversationTests& tests,
@@ -234,10 +349,12 @@ TestRun run_conversation_tests(const LoadedKb& loaded, const ConversationTests& 
     ++run.conversations;
     std::string difference = first_difference(
         loaded, conversation, converse(loaded, phrase_index, conversation, start), file_name);
-    if (difference.empty())
+    if (difference.empty()) {
       ++run.passed;
-    else
+    } else {
+      run.failed.push_back(static_cast<size_t>(run.conversations - 1));
       run.report += difference;
+    }
   }
   int failed = run.conversations - run.passed;
   run.report += escape_text(file_name) + ": " + std::to_string(run.conversations) +

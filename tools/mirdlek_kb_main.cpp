@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -16,14 +18,18 @@
 
 #include "check/check.h"
 #include "conversation_tests.h"
+#include "coverage.h"
 #include "kb/display.h"
 #include "explain.h"
 #include "graph.h"
 #include "knowledge/tables.h"
 #include "kb/loaded_kb.h"
+#include "log_reader.h"
+#include "log_report.h"
 #include "lsp/lsp_server.h"
 #include "mirdlek_version.h"
 #include "terminal/key_debug.h"
+#include "test_recording.h"
 #include "trace.h"
 
 namespace {
@@ -43,6 +49,12 @@ struct Arguments {
   bool log = false;
   bool svg = false;
   bool verbose = false;
+  std::optional<std::string> kb;  // log: the knowledge base to replay the logs on
+  bool samples = false;
+  bool json = false;
+  bool record = false;  // test: write tests for the questions instead
+  bool update = false;  // test: rewrite the expectations that differ
+  bool coverage = false;  // check, test: what the samples and tests reach
   std::optional<mirdlek::ClockTime> time;
 };
 
@@ -125,7 +137,69 @@ int run_check(const Arguments& args) {
   for (const mirdlek::Diagnostic& finding : report.findings)
     std::cout << mirdlek::format_diagnostic(file, finding) << "\n";
   std::cout << mirdlek::format_summary(file, report) << "\n";
+  if (args.coverage) {
+    mirdlek::Coverage coverage(*loaded);
+    coverage.add_sample_questions();
+    std::cout << "\n" << coverage.report(file, "the sample questions");
+  }
   return mirdlek::has_faults(report) ? 1 : 0;
+}
+
+std::optional<std::string> read_for(const std::string& file) {
+  std::string error;
+  std::optional<std::string> text = mirdlek::read_text_file(file, error);
+  if (!text) std::cerr << "mirdlek-kb: " << error << "\n";
+  return text;
+}
+
+void report_problems(const std::string& file, const std::vector<std::string>& problems) {
+  for (const std::string& problem : problems)
+    std::cerr << "mirdlek-kb: " << mirdlek::escape_text(file) << ":" << problem << "\n";
+}
+
+// --record: the questions of a question file, or of a log's runs, as a
+// test file that expects what the knowledge base answers now.
+int record_tests(const Arguments& args, const LoadedKb& loaded, const mirdlek::LocalTime& start) {
+  const std::string& source = args.operands[0];
+  std::optional<std::string> text = read_for(source);
+  if (!text) return 2;
+  mirdlek::QuestionConversations conversations;
+  if (mirdlek::begins_as_log(*text)) {
+    std::istringstream log(*text);
+    try {
+      conversations = mirdlek::read_logged_questions(log);
+    } catch (const mirdlek::LogFormatError& failure) {
+      report_problems(source, {std::to_string(failure.line()) + ": " + failure.what()});
+      return 2;
+    }
+  } else {
+    std::vector<std::string> problems;
+    conversations = mirdlek::read_question_file(*text, problems);
+    report_problems(source, problems);
+    if (!problems.empty()) return 2;
+  }
+  std::cout << mirdlek::record_tests(loaded, conversations, start, source);
+  return 0;
+}
+
+// --update: the differences, then the expectations of the conversations
+// that differ written anew, in place.
+int update_tests(const std::string& tests_file, const std::string& text,
+                 mirdlek::ConversationTests& tests, const LoadedKb& loaded,
+                 const mirdlek::LocalTime& start) {
+  mirdlek::resolve_expectations(loaded, tests);
+  report_problems(tests_file, tests.errors);
+  mirdlek::TestRun run = mirdlek::run_conversation_tests(loaded, tests, tests_file, start);
+  std::cout << run.report;
+  mirdlek::TestUpdate update = mirdlek::update_tests(loaded, text, tests, start);
+  std::string error;
+  if (update.updated > 0 && !mirdlek::replace_file(tests_file, update.text, error)) {
+    std::cerr << "mirdlek-kb: " << error << "\n";
+    return 2;
+  }
+  std::cout << mirdlek::escape_text(tests_file) << ": " << update.updated
+            << (update.updated == 1 ? " conversation" : " conversations") << " updated\n";
+  return 0;
 }
 
 int run_tests(const Arguments& args) {
@@ -133,18 +207,26 @@ int run_tests(const Arguments& args) {
   mirdlek::LocalTime start = start_time(args);
   std::optional<LoadedKb> loaded = load_for(kb_file(args, 1), start);
   if (!loaded) return 2;
-  std::string error;
-  std::optional<std::string> text = mirdlek::read_text_file(tests_file, error);
-  if (!text) {
-    std::cerr << "mirdlek-kb: " << error << "\n";
-    return 2;
-  }
+  if (args.record) return record_tests(args, *loaded, start);
+  std::optional<std::string> text = read_for(tests_file);
+  if (!text) return 2;
   mirdlek::ConversationTests tests = mirdlek::parse_conversation_tests(*text);
-  for (const std::string& problem : tests.errors)
-    std::cerr << "mirdlek-kb: " << mirdlek::escape_text(tests_file) << ":" << problem << "\n";
+  report_problems(tests_file, tests.errors);
+  if (!tests.errors.empty()) return 2;
+  if (args.update) return update_tests(tests_file, *text, tests, *loaded, start);
+  mirdlek::resolve_expectations(*loaded, tests);
+  report_problems(tests_file, tests.errors);
   if (!tests.errors.empty()) return 2;
   mirdlek::TestRun run = mirdlek::run_conversation_tests(*loaded, tests, tests_file, start);
   std::cout << run.report;
+  if (args.coverage) {
+    mirdlek::Coverage coverage(*loaded);
+    coverage.add_sample_questions();
+    coverage.add_tests(tests, start);
+    std::cout << "\n"
+              << coverage.report(kb_file(args, 1), "the sample questions and the conversations in " +
+                                                       mirdlek::escape_text(tests_file));
+  }
   return run.passed == run.conversations ? 0 : 1;
 }
 
@@ -207,6 +289,43 @@ int run_graph(const Arguments& args) {
   return render_svg(graph.dot);
 }
 
+// The knowledge base is always read: which topic gave a logged reply is
+// known only by setting the reply beside the file's texts.
+int run_log(const Arguments& args) {
+  std::string file = args.kb.value_or(kDefaultFile);
+  std::string error;
+  std::optional<std::string> bytes = mirdlek::read_text_file(file, error);
+  if (!bytes) {
+    std::cerr << "mirdlek-kb: " << error << "\n"
+              << "mirdlek-kb: the log report replays the logs on a knowledge base; give it with "
+                 "--kb FILE\n";
+    return 2;
+  }
+  mirdlek::LogReport report(file, std::move(*bytes));
+  for (const std::string& name : args.operands) {
+    mirdlek::LogInput log_file;
+    if (!log_file.open(name, error)) {
+      std::cerr << "mirdlek-kb: " << error << "\n";
+      return 2;
+    }
+    std::istream log(&log_file);
+    try {
+      report.read_log(log, name);
+    } catch (const mirdlek::LogFormatError& failure) {
+      std::cerr << "mirdlek-kb: " << mirdlek::escape_text(name) << ":" << failure.line() << ": "
+                << failure.what() << "\n";
+      return 2;
+    }
+    if (log_file.read_error() != 0) {
+      std::cerr << "mirdlek-kb: cannot read " << mirdlek::escape_text(name) << ": "
+                << std::strerror(log_file.read_error()) << "\n";
+      return 2;
+    }
+  }
+  std::cout << (args.json ? report.json() : args.samples ? report.samples() : report.text());
+  return 0;
+}
+
 int run_keys(const Arguments&) {
   if (mirdlek::run_key_debug()) return 0;
   std::cerr << "mirdlek-kb: keys needs a terminal on standard input\n";
@@ -236,10 +355,22 @@ const std::vector<Command>& commands() {
        "run the conversations written in TESTS through the program's own\n"
        "engine and report the first turn of each that differs from what the\n"
        "file expects; exit status 1 when one does. In TESTS, a line \"> question\"\n"
-       "is typed; the lines after it say what must answer it: \"topic KEYWORD\",\n"
-       "\"topic line N\", \"reply START\", \"no-match\" or \"end\". An empty line\n"
-       "ends a conversation; \";\" starts a comment.",
+       "is typed; the lines after it say what must answer it: topic KEYWORD,\n"
+       "topic KEYWORD after \"CONTEXT START\", topic line N, reply START,\n"
+       "no-match or end. An empty line ends a conversation; \";\" starts a\n"
+       "comment. Mistakes in TESTS (a topic it names that no topic or several\n"
+       "are, a line past the file, a question without expectation): exit status 2.",
        1, 2, run_tests},
+      {"log", "LOG...",
+       "report what the conversations in the logs (mirdlek.log files, from the\n"
+       "program or the browser edition's \"Save log\") asked: the questions no\n"
+       "topic answered, most asked first, with the topics that come nearest; the\n"
+       "topics that ran out of responses; the runs that ran out of no-match\n"
+       "replies; how often each topic answered. Each run is replayed on the\n"
+       "knowledge base (--kb, default mirdlek.dat), which also lists the questions\n"
+       "it answers differently now. Writes nothing; exit status 2 for a file\n"
+       "that is not a mirdlek log.",
+       1, std::numeric_limits<size_t>::max(), run_log},
       {"graph", "[FILE]", "print the conversation flow as Graphviz DOT", 0, 1, run_graph},
       {"keys", "",
        "show the bytes each key sends and the key codes the program reads\n"
@@ -271,6 +402,31 @@ const std::vector<Option>& options() {
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::screen, a); }},
       {"--log", "", {"trace"}, "print the entries the run would append to mirdlek.log instead",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::log, a); }},
+      {"--kb", "FILE", {"log"}, "the knowledge base to replay the logs on (default: mirdlek.dat)",
+       [](Arguments& a, const std::string& value) -> std::string {
+         a.kb = value;
+         return "";
+       }},
+      {"--samples", "", {"log"},
+       "print only the questions no topic answered, as \";? \" sample-question\n"
+       "lines to paste under a topic",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::samples, a); }},
+      {"--json", "", {"log"}, "print the report as JSON, for scripts",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::json, a); }},
+      {"--record", "", {"test"},
+       "TESTS is a file of questions instead (one a line, an empty line\n"
+       "between conversations) or a log (each run one conversation): print\n"
+       "a test file that expects what the knowledge base answers now",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::record, a); }},
+      {"--update", "", {"test"},
+       "show the differences, then rewrite in TESTS the expectations of the\n"
+       "conversations that differ, leaving every other line as it is",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::update, a); }},
+      {"--coverage", "", {"check", "test"},
+       "then list which topics, responses, aliases, context links and no-match\n"
+       "replies the sample questions (and the tests) reach, and FILE:LINE: each\n"
+       "that none of them reaches",
+       [](Arguments& a, const std::string&) { return set_flag(&Arguments::coverage, a); }},
       {"--svg", "", {"graph"}, "render it with dot (Graphviz) to SVG",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::svg, a); }},
       {"--verbose", "", {"check"},

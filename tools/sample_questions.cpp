@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "check/check_contexts.h"
 #include "check/check_support.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -130,6 +131,7 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
   SampleQuestionRun run;
   std::vector<Diagnostic>& findings = run.findings;
   const PhraseIndex index(loaded.kb);
+  const std::vector<std::string_view> templates = reply_templates(loaded.kb);
   for (const SampleQuestion& sample : find_sample_questions(loaded)) {
     // A topic cut short by the end of the file is not loaded; check reports it.
     if (sample.topic < 0 || sample.topic >= loaded.kb.topic_count) continue;
@@ -148,11 +150,23 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     }
     const std::optional<TopicChoice>& chosen = answer.choice;
     run.outcomes.back().chosen = chosen;
-    if (chosen && chosen->topic == sample.topic) {
-      ++run.passed;
+    // Asked right after a reply whose template the context names: a topic
+    // whose context begins no reply of the file never answers it.
+    const Slot& context = loaded.kb.topics[sample.topic].context;
+    if (chosen && chosen->topic == sample.topic && !begins_a_reply(context, templates)) {
+      findings.push_back(
+          {sample.line, Severity::Error,
+           "sample question " + quoted(line) + " reaches " + topic_at(loaded, sample.topic) +
+               " only right after a reply its context " + quoted(*context) +
+               " fits, and no reply of the knowledge base begins so: the topic never answers it",
+           "give the context the start of a reply", loaded.topics[sample.topic].context_line});
       continue;
     }
-    const Slot& context = loaded.kb.topics[sample.topic].context;
+    if (chosen && chosen->topic == sample.topic) {
+      ++run.passed;
+      run.taken.emplace_back(sample, *chosen);
+      continue;
+    }
     std::string last_template = context ? *context : std::string();
     std::optional<PassReason> reason =
         why_passed_over(loaded.kb, sample.topic, last_template, answer.search_text);

@@ -6,10 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversation/topic_matching.h"
-
 #include "kb/diagnostic.h"
 #include "kb/loaded_kb.h"
 
@@ -40,10 +40,14 @@ struct SampleQuestionRun {
   int passed = 0;
   std::vector<Diagnostic> findings;
   std::vector<SampleOutcome> outcomes;  // in file order
+  // Each sample that its topic takes, with the choice: the phrase that took it.
+  std::vector<std::pair<SampleQuestion, TopicChoice>> taken;
 };
 SampleQuestionRun run_sample_questions(const LoadedKb& loaded);
 // Asks every sample as a fresh question right after a reply that satisfies
-// its topic's context, and reports each one that its topic does not take.
+// its topic's context, and reports each one that its topic does not take,
+// and each one of a topic that can never answer: its context begins no
+// reply the knowledge base gives.
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded);
 
 }  // namespace mirdlek

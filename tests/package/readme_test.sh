@@ -39,4 +39,15 @@ for length in 997 998; do
   expected=$((length == 998 ? 2 : 1))
   ((lines == expected)) || e2e_fail "a line of $length characters is read as $lines lines, not $expected"
 done
+# The log report in the authoring loop: each line the README shows (its
+# "..." apart) is a line of the report on the workshop's real log, in order.
+cp "$SOURCE_DIR/tests/tools/fixtures/log/workshop.dat" workshop.dat
+cp "$SOURCE_DIR/tests/tools/fixtures/log/two_runs.log" mirdlek.log
+sed -n '/^       \$ mirdlek-kb log --kb workshop\.dat mirdlek\.log$/,/^3\. /p' "$readme" | sed '1d;$d' |
+  sed -n 's/^       //p' | grep -vx '\.\.\.' >shown.txt
+[[ -s shown.txt ]] || e2e_fail "the README's log report is not found"
+"$MIRDLEK_KB" log --kb workshop.dat mirdlek.log >report.txt || e2e_fail "mirdlek-kb log failed"
+missing=$(grep -vxF -f report.txt shown.txt || true)
+[[ -z $missing && $(wc -l <shown.txt) -gt 5 ]] ||
+  e2e_fail "lines of the README's log report are not in the report: $missing"
 e2e_pass

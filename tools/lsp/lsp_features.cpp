@@ -13,6 +13,7 @@
 #include "kb/kb_navigation.h"
 #include "knowledge/tokens.h"
 #include "kb/numbering.h"
+#include "coverage.h"
 #include "sample_questions.h"
 
 namespace mirdlek::lsp {
@@ -390,6 +391,16 @@ json code_lenses(const DocumentView& document) {
                             : failure->second;
     out.push_back({{"range", range_json(document.lines.file_line_range(sample.line))},
                    {"command", {{"title", title}, {"command", ""}}}});
+  }
+  // On each topic's keyword line, what of the topic no sample reaches.
+  Coverage coverage(loaded);
+  coverage.add_sample_questions();
+  for (int topic = 0; topic < loaded.kb.topic_count; ++topic) {
+    std::string hint = coverage.topic_hint(topic, "sample question", false);
+    int line = loaded.topics[static_cast<size_t>(topic)].keyword_line;
+    if (hint.empty() || line == 0) continue;
+    out.push_back({{"range", range_json(document.lines.file_line_range(line))},
+                   {"command", {{"title", hint}, {"command", ""}}}});
   }
   return out;
 }

@@ -2,13 +2,29 @@
 // same final screen and the same log, byte for byte.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { Terminal } from './terminal.mjs';
 import { converseInPage, converseInTerminal, launch, openPage, savedLog, screenLines, serve,
          sourceDir } from './support.mjs';
 
 const fixture = (...parts) => path.join(sourceDir, 'tests', ...parts);
+const authorsTool = path.join(path.dirname(process.env.MIRDLEK ?? path.join(sourceDir, 'build', 'mirdlek')),
+                              'mirdlek-kb');
+
+// What `mirdlek-kb log` reports on a log, saved as mirdlek.log in a folder
+// of its own, so that the report names the same file for either log.
+function logReport(kb, log) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'mirdlek-log-'));
+  try {
+    writeFileSync(path.join(folder, 'mirdlek.log'), log);
+    return execFileSync(authorsTool, ['log', '--kb', kb, 'mirdlek.log'], { cwd: folder, encoding: 'utf8' });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 const key = (name) => ({ key: name });
 
 const conversations = [
@@ -26,6 +42,13 @@ const conversations = [
       ['my mouse is stuckk', key('Left'), key('Delete'), key('Home'), key('Delete'), 'M'],
       ['bye'],
     ],
+  },
+  {
+    name: 'the workshop, through a topic that runs out of responses to the end of the no-match replies',
+    kb: fixture('tools', 'fixtures', 'log', 'workshop.dat'),
+    questions: [['my breke squeaks'], ['the brakes'], ['yes'], ['brake'], ['brake again'],
+                ['gears slip'], ['where is the tube'], ['hello?']],
+    logReport: true,
   },
   {
     name: 'a greeting typed with a typo and its correction',
@@ -87,7 +110,11 @@ describe('the page and the terminal program', () => {
         const shown = withoutTrailingBlankRows(await screenLines(page));
         const typed = withoutTrailingBlankRows(terminal.screenLines({ history: true }));
         assert.deepEqual(shown, typed.slice(-shown.length));
-        assert.deepEqual(await savedLog(page), terminal.log());
+        const saved = await savedLog(page);
+        assert.deepEqual(saved, terminal.log());
+        // The saved log reads in the authors' tool as the terminal's does.
+        if (conversation.logReport)
+          assert.equal(logReport(conversation.kb, saved), logReport(conversation.kb, terminal.log()));
         if (conversation.typo) {
           assert.equal(await page.evaluate(() => document.body.dataset.typoSeen), 'yes');
           assert.ok(!shown.join('\n').includes(conversation.typo));

@@ -65,7 +65,8 @@ async function foreignLines(page) {
   return { foreign, lines };
 }
 
-const box = (page, selector) => page.locator(selector).boundingBox();
+// The box of the first element the selector finds: the findings are a list.
+const box = (page, selector) => page.locator(selector).first().boundingBox();
 
 describe('what a visitor sees', () => {
   let server;

@@ -78,6 +78,16 @@ TEST_P(CheckVerboseFixture, ListsWhatTookEachSampleQuestion) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckVerboseFixture, ::testing::ValuesIn(verbose_fixtures()),
                          [](const auto& info) { return info.param; });
 
+// Asked right after its context, the sample reaches its topic; but no reply
+// of the file begins with that context, so the topic never answers it.
+TEST(CheckSummary, ASampleOfATopicThatNeverAnswersIsNotPassed) {
+  CheckReport report = check_report(
+      load_kb_bytes(read_file(fixture_path("check/sample_of_topic_that_never_answers.dat")), 9),
+      test_support::fixture_words());
+  EXPECT_EQ(report.samples_asked, 1);
+  EXPECT_EQ(report.samples_passed, 0);
+}
+
 TEST(CheckExample, TheExampleKnowledgeBaseIsClean) {
   std::string path = std::string(MIRDLEK_SOURCE_DIR) + "/examples/mirdlek.dat";
   for (int hour : {9, 15, 21})

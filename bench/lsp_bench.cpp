@@ -6,6 +6,9 @@
 //   that version. The time includes the quiet the server waits for after a
 //   change, the framing and the JSON both ways. On the bundled example
 //   (goal: 30 ms at most) and on an 800-topic realistic file (150 ms).
+// - Many ranges: one change message of 5,000 ranges, spread over a 3.6 MB
+//   document from its end to its start and back (goal: 1 s at most); a
+//   change of ranges costs no more than moving the bytes after each.
 // - Memory: the heap the server holds for an open document once its
 //   diagnostics are out, against the file's size (goal: 3 times at most),
 //   beside the peak while a change is checked, and the growth of the real
@@ -182,6 +185,39 @@ void BM_ChangeToDiagnosticsRealistic(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeToDiagnosticsRealistic)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A 3.6 MB document of 100,000 comment lines, and one change message of
+// 5,000 ranges taken alternately near its end and near its start, each
+// putting in a line.
+void BM_ChangeOfManyRanges(benchmark::State& state) {
+  constexpr int kLines = 100000, kRanges = 5000;
+  std::string text;
+  for (int line = 0; line < kLines; ++line) text += ";" + std::string(34, 'x') + "\n";
+  json changes = json::array();
+  for (int i = 0; i < kRanges; ++i) {
+    int line = i % 2 ? (kRanges - i) * 20 : i * 20;
+    json range = {{"start", {{"line", line}, {"character", 1}}},
+                  {"end", {{"line", line}, {"character", 3}}}};
+    changes.push_back({{"range", range}, {"text", "yy\nz"}});
+  }
+  std::string change =
+      json({{"jsonrpc", "2.0"},
+            {"method", "textDocument/didChange"},
+            {"params",
+             {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}}}})
+          .dump();
+  std::string opened = did_open(text).dump();
+  for (auto _ : state) {
+    mirdlek::LspServer server(9, [](const json&) {});
+    server.handle(json({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}}).dump());
+    server.handle(opened);
+    auto start = std::chrono::steady_clock::now();
+    server.handle(change);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+  }
+}
+BENCHMARK(BM_ChangeOfManyRanges)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The heap the server holds for the open document, and the peak while a
 // change to it is checked, each as a multiple of the file's size.
 void BM_ServerMemory(benchmark::State& state) {
@@ -241,6 +277,9 @@ int main(int argc, char** argv) {
                    "file " + example_size, NAN, "<= 30 ms", example <= 0.030);
   bench::table_row("LSP: change to diagnostics, 800 topics", bench::format_seconds(realistic),
                    "file " + realistic_size, NAN, "<= 150 ms", realistic <= 0.150);
+  double ranges = results.seconds("BM_ChangeOfManyRanges");
+  bench::table_row("LSP: one change of 5,000 ranges, 3.6 MB document",
+                   bench::format_seconds(ranges), "", NAN, "<= 1 s", ranges <= 1.0);
   double held = results.counter("BM_ServerMemory", "held_x_file");
   double peak = results.counter("BM_ServerMemory", "peak_x_file");
   double size = static_cast<double>(bench::realistic_text().size());

@@ -3,6 +3,10 @@
 // documents are all whatever the fuzzer makes. Nothing may crash or hang,
 // every message the server sends must be valid JSON text (UTF-8 included),
 // and the reader must always make progress or end.
+//
+// The limits on a message are the server's own, made small so that inputs
+// of the fuzzer's size reach each of them: the content's length, the
+// nesting, the values, and the length of a request that carries no document.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +40,9 @@ class BytesSource : public mirdlek::ByteSource {
   size_t at_ = 0;
 };
 
+constexpr size_t kContentLimit = size_t{1} << 16;
+constexpr mirdlek::MessageLimits kLimits{8, 2000, 2048};
+
 // Opens the session, so that the fuzzer's own messages reach every method.
 const char kInitialize[] = "{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"initialize\",\"params\":{}}";
 
@@ -43,14 +50,17 @@ const char kInitialize[] = "{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"initializ
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t sent = 0;
-  mirdlek::LspServer server(9, [&sent](const nlohmann::json& message) {
-    std::string text = message.dump();  // throws, and so aborts, on text that is not UTF-8
-    check(!text.empty());
-    ++sent;
-  });
+  mirdlek::LspServer server(
+      9,
+      [&sent](const nlohmann::json& message) {
+        std::string text = message.dump();  // throws, and so aborts, on text that is not UTF-8
+        check(!text.empty());
+        ++sent;
+      },
+      mirdlek::CommonWords::system(), kLimits);
   server.handle(kInitialize);
   BytesSource source(data, size);
-  mirdlek::MessageReader reader(source, size_t{1} << 16);
+  mirdlek::MessageReader reader(source, kContentLimit);
   // Each message takes at least the bytes of its header's empty line.
   for (size_t messages = 0; messages <= size; ++messages) {
     mirdlek::FramedMessage message = reader.next();

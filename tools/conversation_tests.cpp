@@ -1,6 +1,7 @@
 #include "conversation_tests.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -247,8 +248,11 @@ std::optional<TurnExpectation> parse_expectation(std::string_view line, int numb
     std::string_view digits = line.substr(11);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
       return std::nullopt;
+    // A number past an int's range names no line of any file.
+    auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), expected.number);
+    if (error != std::errc()) return std::nullopt;
     expected.kind = TurnExpectation::Kind::TopicLine;
-    expected.number = std::stoi(std::string(digits));
   } else if (line.starts_with("topic ")) {
     line.remove_prefix(6);
     // The keyword may hold blanks, and the context quotes: the context is
@@ -257,8 +261,8 @@ std::optional<TurnExpectation> parse_expectation(std::string_view line, int numb
     if (after != std::string_view::npos && line.size() > after + kAfter.size() &&
         line.ends_with('"')) {
       expected.kind = TurnExpectation::Kind::TopicAfter;
-      expected.context = line.substr(after + kAfter.size(),
-                                     line.size() - after - kAfter.size() - 1);
+      expected.context =
+          line.substr(after + kAfter.size(), line.size() - after - kAfter.size() - 1);
       line = line.substr(0, after);
     } else {
       expected.kind = TurnExpectation::Kind::Topic;

@@ -61,22 +61,6 @@ void for_each_row(const LoadedKb& loaded,
                              [&visit](const KbLine& line) { visit(line, Reading::AfterCtrlZ); });
 }
 
-// The sample questions, asked for in file order: each lookup goes on from
-// the one before, so a whole explanation passes over them once.
-class SampleLookup {
- public:
-  explicit SampleLookup(std::vector<SampleQuestion> samples) : samples_(std::move(samples)) {}
-  const SampleQuestion* at(int line_number) {
-    while (next_ < samples_.size() && samples_[next_].line < line_number) ++next_;
-    if (next_ < samples_.size() && samples_[next_].line == line_number) return &samples_[next_];
-    return nullptr;
-  }
-
- private:
-  std::vector<SampleQuestion> samples_;  // in file order
-  size_t next_ = 0;
-};
-
 }  // namespace
 
 std::string describe_line(const KbLine& line) {
@@ -122,11 +106,12 @@ void explain_kb(const LoadedKb& loaded, std::ostream& out) {
                [&last_number](const KbLine& line, Reading) { last_number = line.line_number; });
   const size_t number_width = std::to_string(last_number).size();
 
-  SampleLookup samples(find_sample_questions(loaded));
+  // The rows come in file order, the lines the loader read first.
+  SampleQuestionWalk samples;
   auto role_of = [&samples](const KbLine& line, Reading reading) {
     if (reading == Reading::TableFull) return std::string("not read: table full");
     if (reading == Reading::AfterCtrlZ) return std::string("not read: after Ctrl-Z");
-    if (const SampleQuestion* sample = samples.at(line.line_number))
+    if (std::optional<SampleQuestion> sample = samples.next(line))
       return "sample question of " + topic_number_name(sample->topic);
     return describe_line(line);
   };

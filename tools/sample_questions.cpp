@@ -22,14 +22,10 @@ namespace {
 
 constexpr std::string_view kSampleMark = ";?";
 
-bool is_sample(const KbLine& line) {
-  return std::string_view(line.text).starts_with(kSampleMark);
-}
-
-std::string sample_text(std::string_view line) {
+std::string_view sample_text(std::string_view line) {
   line.remove_prefix(kSampleMark.size());
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  return std::string(line);
+  return line;
 }
 
 // What a conversation did with a sample question: the line the editor
@@ -93,34 +89,39 @@ SampleAnswer ask(const LoadedKb& loaded, const PhraseIndex& phrase_index,
 
 }  // namespace
 
-std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded) {
-  enum class Place { Elsewhere, BeforeKeyword, AmongAttributes };
-  std::vector<SampleQuestion> samples;
-  Place place = Place::Elsewhere;
-  int topic = -1;
-  for (const KbLine& line : loaded.lines) {
-    switch (line.role) {
-      case LineRole::Context:
-        place = Place::BeforeKeyword;
-        topic = line.topic;
-        break;
-      case LineRole::Keyword:
-        place = Place::AmongAttributes;
-        break;
-      case LineRole::Comment:
-        if (place == Place::BeforeKeyword && is_sample(line))
-          samples.push_back({line.line_number, topic, sample_text(line.text)});
-        break;
-      case LineRole::Attribute:
-      case LineRole::Alias:
-        if (place == Place::AmongAttributes && is_sample(line))
-          samples.push_back({line.line_number, topic, sample_text(line.text)});
-        break;
-      default:
-        place = Place::Elsewhere;
-    }
+bool has_sample_mark(std::string_view line) {
+  return line.starts_with(kSampleMark);
+}
+
+std::optional<SampleQuestion> SampleQuestionWalk::next(const KbLine& line) {
+  bool in_place = false;
+  switch (line.role) {
+    case LineRole::Context:
+      place_ = Place::BeforeKeyword;
+      topic_ = line.topic;
+      break;
+    case LineRole::Keyword:
+      place_ = Place::AmongAttributes;
+      break;
+    case LineRole::Comment:
+      in_place = place_ == Place::BeforeKeyword;
+      break;
+    case LineRole::Attribute:
+    case LineRole::Alias:
+      in_place = place_ == Place::AmongAttributes;
+      break;
+    default:
+      place_ = Place::Elsewhere;
   }
-  return samples;
+  if (!in_place || !has_sample_mark(line.text)) return std::nullopt;
+  return SampleQuestion{line.line_number, topic_, sample_text(line.text)};
+}
+
+void for_each_sample_question(const LoadedKb& loaded,
+                              const std::function<void(const SampleQuestion&)>& visit) {
+  SampleQuestionWalk walk;
+  for (const KbLine& line : loaded.lines)
+    if (std::optional<SampleQuestion> sample = walk.next(line)) visit(*sample);
 }
 
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
@@ -132,9 +133,16 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
   std::vector<Diagnostic>& findings = run.findings;
   const PhraseIndex index(loaded.kb);
   const std::vector<std::string_view> templates = reply_templates(loaded.kb);
-  for (const SampleQuestion& sample : find_sample_questions(loaded)) {
+  SampleQuestionWalk walk;
+  for (const KbLine& kb_line : loaded.lines) {
+    std::optional<SampleQuestion> found = walk.next(kb_line);
+    if (!found) continue;
+    const SampleQuestion& sample = *found;
     // A topic cut short by the end of the file is not loaded; check reports it.
     if (sample.topic < 0 || sample.topic >= loaded.kb.topic_count) continue;
+    // Keys that are all zero bytes, or none, leave the line empty: Enter at
+    // its start is ignored, and nothing is asked.
+    if (sample.typed.find_first_not_of('\0') == std::string_view::npos) continue;
     SampleAnswer answer = ask(loaded, index, sample);
     if (!answer.line) continue;
     const std::string& line = *answer.line;

@@ -17,12 +17,33 @@ namespace mirdlek {
 
 struct SampleQuestion {
   int line = 0;
-  int topic = 0;      // the topic it belongs to
-  std::string typed;  // the question as the user would type it
+  int topic = 0;           // the topic it belongs to
+  std::string_view typed;  // the question as the user would type it, in the line's text
   bool operator==(const SampleQuestion&) const = default;
 };
 
-std::vector<SampleQuestion> find_sample_questions(const LoadedKb& loaded);
+// Tells, line by line in file order, which lines are sample questions. It
+// keeps only where it stands, and the tools walk a file's lines with it
+// instead of keeping a list: a file may hold millions of sample questions.
+class SampleQuestionWalk {
+ public:
+  // The sample question the line is, if it is one. Every line the loader
+  // read is given, in order.
+  std::optional<SampleQuestion> next(const KbLine& line);
+
+ private:
+  enum class Place { Elsewhere, BeforeKeyword, AmongAttributes };
+  Place place_ = Place::Elsewhere;
+  int topic_ = -1;
+};
+
+// Whether a line begins with the mark of a sample question, ";?", whether
+// or not it stands where one is asked.
+bool has_sample_mark(std::string_view line);
+
+// Calls `visit` with each sample question, in file order.
+void for_each_sample_question(const LoadedKb& loaded,
+                              const std::function<void(const SampleQuestion&)>& visit);
 
 // How one sample question was answered.
 struct SampleOutcome {

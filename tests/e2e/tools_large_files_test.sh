@@ -45,6 +45,26 @@ for file in empty comments; do
 done
 [[ $(tail -n 1 explain.out) == "10000000: comment"* ]] || e2e_fail "explain: $(tail -n 1 explain.out)"
 
+# The same for 20 MB of sample-question lines, each within the same address
+# space and 30 s: 6.7 million ";?" lines before a topic's keyword, among its
+# attribute lines, and outside any topic (one finding for them all).
+samples_of() { yes ';?' | head -n 6666667; }
+{ printf '0\n\n'; samples_of; printf 'PRINTER\n1\nIs it on?\n'; } >in_place.dat
+{ printf '0\n\nPRINTER\n'; samples_of; printf '1\nIs it on?\n'; } >attributes.dat
+{ printf '0\n'; samples_of; printf '\nPRINTER\n1\nIs it on?\n'; } >stray.dat
+for file in in_place attributes stray; do
+  for command in check explain graph; do
+    (ulimit -v 400000 && within 30 "$command" "$command" "$file.dat") ||
+      [[ $command == check ]] || e2e_fail "$command $file.dat: $(cat "$command.err")"
+    grep -q 'out of memory' "$command.err" && e2e_fail "$command $file.dat ran out of memory"
+  done
+  role=$([[ $file == stray ]] && echo comment || echo "sample question of topic 1")
+  [[ $(sed -n 6666668p explain.out) == "6666668: $role "*"| ;?" ]] ||
+    e2e_fail "explain $file.dat: $(sed -n 6666668p explain.out)"
+done
+grep -q '^stray.dat:2: warning: sample question ";?" and the 6666666 after it up to line 6666668 stand outside a topic' check.out ||
+  e2e_fail "check stray.dat: $(head -c 2000 check.out)"
+
 # A graph with far more edges than dot can lay out in reasonable time: 800
 # topics, each eligible after every reply of every other. It is not handed
 # to dot.

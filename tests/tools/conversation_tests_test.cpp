@@ -108,6 +108,16 @@ TEST(ConversationTests, LinesNotUnderstoodAreErrorsWithTheirLine) {
   EXPECT_TRUE(contains(parsed.errors[2], "2: the question \"printer\" has no expectation"));
 }
 
+// A line number no file can reach is a line not understood, not a crash.
+TEST(ConversationTests, ALineNumberPastAnyFileIsNotUnderstood) {
+  ConversationTests parsed =
+      parse_conversation_tests("> printer\ntopic line 99999999999\ntopic line 2147483647\n");
+  ASSERT_EQ(parsed.errors.size(), 1u);
+  EXPECT_TRUE(contains(parsed.errors[0], "2: not a question"));
+  ASSERT_EQ(parsed.conversations.at(0).turns.at(0).expected.size(), 1u);
+  EXPECT_EQ(parsed.conversations[0].turns[0].expected[0].number, 2147483647);
+}
+
 // A desk where two chains each have their own YES follow-up, and a general
 // NO before them: the keyword alone names no one topic.
 LoadedKb two_chains() {

@@ -119,15 +119,15 @@ void add_words(std::vector<std::string>& words, std::string_view text) {
 
 // The words of the file's replies and sample questions, by how often it
 // uses them, then the list's not among them: commonest first.
-std::vector<PoolWord> word_pool(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
-                                const CommonWords& common) {
+std::vector<PoolWord> word_pool(const LoadedKb& loaded, const CommonWords& common) {
   std::unordered_map<std::string, int> uses;
   auto count_words = [&uses](std::string_view text) {
     for (std::string& word : words_of(text)) ++uses[std::move(word)];
   };
   for (const KbLine& line : loaded.lines)
     if (const std::string* text = reply_template(loaded, line)) count_words(*text);
-  for (const SampleQuestion& sample : samples) count_words(sample.typed);
+  for_each_sample_question(loaded,
+                           [&](const SampleQuestion& sample) { count_words(sample.typed); });
   std::vector<PoolWord> pool;
   for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
   std::sort(pool.begin(), pool.end(), commoner);
@@ -208,12 +208,12 @@ class TwoWordForms {
  public:
   // `firsts`: the words of the phrases asked about, sorted; only pairs that
   // begin with one of them are kept.
-  TwoWordForms(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
-               std::vector<std::string> firsts)
+  TwoWordForms(const LoadedKb& loaded, std::vector<std::string> firsts)
       : loaded_(loaded), firsts_(std::move(firsts)) {
     for (const KbLine& line : loaded.lines)
       if (const std::string* text = reply_template(loaded, line)) add(*text, line.topic);
-    for (const SampleQuestion& sample : samples) add(sample.typed, sample.topic);
+    for_each_sample_question(
+        loaded, [&](const SampleQuestion& sample) { add(sample.typed, sample.topic); });
   }
 
   // The longer words the file writes as two, the phrase and a rest, in
@@ -350,10 +350,8 @@ bool is_form_of(std::string_view stem, std::string_view word) {
 // whose being taken by an earlier topic is a finding of its own.
 class MeantWords {
  public:
-  MeantWords(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples)
-      : loaded_(loaded),
-        samples_(samples),
-        own_words_(static_cast<size_t>(loaded.kb.topic_count)) {}
+  explicit MeantWords(const LoadedKb& loaded)
+      : loaded_(loaded), own_words_(static_cast<size_t>(loaded.kb.topic_count)) {}
 
   bool meant(const OpenPhrase& phrase, const std::string& word) {
     if (holds_longer_phrase(phrase, word) || phrase_words().holds(word)) return true;
@@ -389,13 +387,13 @@ class MeantWords {
     std::vector<std::string> words;
     for (const Slot& response : loaded_.kb.topics[topic].responses)
       if (response) add_words(words, *response);
-    for (const SampleQuestion& sample : samples_)
+    for_each_sample_question(loaded_, [&](const SampleQuestion& sample) {
       if (sample.topic == topic) add_words(words, sample.typed);
+    });
     return WordSet(std::move(words));
   }
 
   const LoadedKb& loaded_;
-  const std::vector<SampleQuestion>& samples_;
   std::optional<WordSet> phrase_words_;            // every topic's, once asked for
   std::vector<std::optional<WordSet>> own_words_;  // by topic, once asked for
 };
@@ -505,15 +503,14 @@ void report_holders(const LoadedKb& loaded, const OpenPhrase& phrase, const Hold
 // The rarer words of the larger list that a phrase begins with, as
 // TwoWordForms finds them: after the commonest in the pool, and after the
 // other words each phrase is found in.
-void add_rarer_compounds(const LoadedKb& loaded, const std::vector<SampleQuestion>& samples,
-                         const CommonWords& common, const std::vector<OpenPhrase>& phrases,
+void add_rarer_compounds(const LoadedKb& loaded, const CommonWords& common, const std::vector<OpenPhrase>& phrases,
                          std::vector<PoolWord>& pool, std::vector<std::vector<Inside>>& inside) {
   std::vector<std::string> firsts;
   for (const OpenPhrase& phrase : phrases)
     if (!loaded.kb.topics[phrase.topic].context) firsts.push_back(phrase.word);
   if (firsts.empty()) return;
   std::sort(firsts.begin(), firsts.end());
-  const TwoWordForms two_words(loaded, samples, std::move(firsts));
+  const TwoWordForms two_words(loaded, std::move(firsts));
   std::unordered_map<std::string, size_t> added;  // word, its place in the pool
   for (size_t id = 0; id < phrases.size(); ++id) {
     for (std::string& word : two_words.compounds(phrases[id])) {
@@ -537,8 +534,7 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
   Findings out;
   if (phrases.empty()) return out;
 
-  const std::vector<SampleQuestion> samples = find_sample_questions(loaded);
-  std::vector<PoolWord> pool = word_pool(loaded, samples, common);
+  std::vector<PoolWord> pool = word_pool(loaded, common);
   // Each phrase's holders, commonest first, as many as will be tried.
   std::vector<std::vector<Inside>> inside(phrases.size());
   const PhraseTrie trie(phrases);
@@ -551,10 +547,10 @@ std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWo
       holders.push_back({w, at, place});
     });
 
-  add_rarer_compounds(loaded, samples, common, phrases, pool, inside);
+  add_rarer_compounds(loaded, common, phrases, pool, inside);
 
   WordAsker asker(kb, pool);
-  MeantWords meant(loaded, samples);
+  MeantWords meant(loaded);
   for (size_t id = 0; id < phrases.size(); ++id) {
     const OpenPhrase& phrase = phrases[id];
     const std::vector<Inside>& holders = inside[id];

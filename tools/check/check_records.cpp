@@ -131,18 +131,37 @@ void check_attribute_lines(const LoadedKb& loaded, Findings& out) {
 }
 
 // A ";?" line that belongs to no topic is skipped by check as by the
-// program, so the example it gives is never tried.
+// program, so the example it gives is never tried. Such lines one after
+// another, with nothing but comments between them, are one finding, on the
+// first of them: a file may hold millions.
 void check_stray_samples(const LoadedKb& loaded, Findings& out) {
-  // The samples come in file order, so each lookup is a binary search.
-  std::vector<int> asked;
-  for (const SampleQuestion& sample : find_sample_questions(loaded)) asked.push_back(sample.line);
+  SampleQuestionWalk walk;
+  const KbLine* first = nullptr;
+  int last = 0, count = 0;
+  auto report = [&] {
+    if (count == 0) return;
+    std::string sample = "sample question " + quoted(first->text);
+    if (count == 1)
+      warning(out, first->line_number, sample + " stands outside a topic and is never asked",
+              "put it after the topic's context line or among its attribute lines");
+    else
+      warning(out, first->line_number,
+              sample + " and the " + std::to_string(count - 1) + " after it up to line " +
+                  std::to_string(last) + " stand outside a topic and are never asked",
+              "put them after the topic's context line or among its attribute lines");
+    count = 0;
+  };
   for (const KbLine& line : loaded.lines) {
-    if (line.role != LineRole::Comment || !std::string_view(line.text).starts_with(";?")) continue;
-    if (std::binary_search(asked.begin(), asked.end(), line.line_number)) continue;
-    warning(out, line.line_number,
-            "sample question " + quoted(line.text) + " stands outside a topic and is never asked",
-            "put it after the topic's context line or among its attribute lines");
+    bool sample = walk.next(line).has_value();
+    if (line.role != LineRole::Comment) {
+      report();
+      continue;
+    }
+    if (sample || !has_sample_mark(line.text)) continue;
+    if (count++ == 0) first = &line;
+    last = line.line_number;
   }
+  report();
 }
 
 }  // namespace

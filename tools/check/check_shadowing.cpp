@@ -217,7 +217,6 @@ std::optional<TopicChoice> meant_for_later(const KnowledgeBase& kb, const Phrase
 void check_one_word_negations(const LoadedKb& loaded, Findings& out) {
   const KnowledgeBase& kb = loaded.kb;
   const PhraseIndex index(kb);
-  std::vector<SampleQuestion> samples = find_sample_questions(loaded);
   for (int earlier = 0; earlier < kb.topic_count; ++earlier) {
     if (!topic_has_responses(kb, earlier)) continue;
     const Slot& context = kb.topics[earlier].context;
@@ -244,8 +243,9 @@ void check_one_word_negations(const LoadedKb& loaded, Findings& out) {
         if (meant) meant_in = in_small_letters(question);
       }
       if (taken.empty()) continue;
-      bool own_negations = std::any_of(samples.begin(), samples.end(), [&](const SampleQuestion& q) {
-        return q.topic == earlier && holds_negation(q.typed);
+      bool own_negations = false;
+      for_each_sample_question(loaded, [&](const SampleQuestion& q) {
+        own_negations = own_negations || (q.topic == earlier && holds_negation(q.typed));
       });
       if (!meant || own_negations) continue;
       std::string questions;

@@ -83,8 +83,11 @@ const KbLine* line_under(const DocumentView& document, TextPosition position) {
 // --- hover ------------------------------------------------------------------
 
 std::optional<SampleQuestion> sample_at(const LoadedKb& loaded, int file_line) {
-  for (const SampleQuestion& sample : find_sample_questions(loaded))
-    if (sample.line == file_line) return sample;
+  SampleQuestionWalk walk;
+  for (const KbLine& line : loaded.lines) {
+    std::optional<SampleQuestion> sample = walk.next(line);
+    if (line.line_number == file_line) return sample;
+  }
   return std::nullopt;
 }
 
@@ -384,14 +387,15 @@ json code_lenses(const DocumentView& document) {
   for (const Diagnostic& finding : check_sample_questions(loaded))
     failures.emplace(finding.line, finding.message);
   json out = json::array();
-  for (const SampleQuestion& sample : find_sample_questions(loaded)) {
+  for_each_sample_question(loaded, [&](const SampleQuestion& sample) {
+    if (out.size() == kMaxCodeLenses) return;
     auto failure = failures.find(sample.line);
     std::string title = failure == failures.end()
                             ? "passes: " + topic_reference(loaded, sample.topic) + " answers it"
                             : failure->second;
     out.push_back({{"range", range_json(document.lines.file_line_range(sample.line))},
                    {"command", {{"title", title}, {"command", ""}}}});
-  }
+  });
   // On each topic's keyword line, what of the topic no sample reaches.
   Coverage coverage(loaded);
   coverage.add_sample_questions();

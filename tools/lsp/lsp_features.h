@@ -46,7 +46,10 @@ json definition(const DocumentView& document, TextPosition position);
 json references(const DocumentView& document, TextPosition position, bool include_declaration);
 // The greeting block, the no-match blocks and the topics, named by keyword.
 json document_symbols(const DocumentView& document);
-// On each sample question: whether its topic answers it, or which does.
+// On each sample question: whether its topic answers it, or which does;
+// on the first kMaxCodeLenses of them, as many as anyone reads in an
+// editor, so that a file of millions costs no more than a small one.
+constexpr size_t kMaxCodeLenses = 10000;
 json code_lenses(const DocumentView& document);
 // After an asterisk: the tokens that act on the line under the position.
 json completion(const DocumentView& document, TextPosition position);

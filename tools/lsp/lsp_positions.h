@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,20 @@ class LineIndex {
   std::vector<uint32_t> file_line_starts_;  // lines ended by line feeds
 };
 
-// Replaces the bytes of a range; a range whose end comes before its start
-// replaces nothing and inserts at its start.
+// One change of a document as the editor sends it: new bytes for a range,
+// or for the whole text.
+struct TextChange {
+  std::optional<TextRange> range;  // none: the whole text
+  std::string bytes;
+};
+
+// Applies one message's changes in order, each to the text that the ones
+// before it left. A range whose end comes before its start replaces nothing
+// and inserts at its start. Where the lines begin is found once, and kept
+// up to date through each change, so that a change costs no more than
+// moving the bytes after it, not reading the whole text again.
+void apply_changes(std::string& text, std::vector<TextChange>& changes);
+// One change of a range.
 void replace_range(std::string& text, TextRange range, std::string_view bytes);
 
 // Text from the editor, UTF-8, as the document's bytes: each character its

@@ -52,15 +52,10 @@ const std::string& uri_of(const json& params) {
   return params.at("textDocument").at("uri").get_ref<const std::string&>();
 }
 
-struct Change {
-  std::optional<TextRange> range;  // none: the whole text
-  std::string bytes;
-};
-
-std::vector<Change> changes_of(const json& params) {
-  std::vector<Change> changes;
+std::vector<TextChange> changes_of(const json& params) {
+  std::vector<TextChange> changes;
   for (const json& change : params.at("contentChanges")) {
-    Change parsed;
+    TextChange parsed;
     if (change.contains("range")) parsed.range = lsp::range_from_json(change.at("range"));
     parsed.bytes = bytes_from_editor(change.at("text").get_ref<const std::string&>());
     changes.push_back(std::move(parsed));
@@ -80,12 +75,15 @@ bool input_within(int fd, std::chrono::milliseconds wait) {
 
 }  // namespace
 
-LspServer::LspServer(int hour, Send send, const CommonWords& common_words)
-    : hour_(hour), common_words_(common_words), send_(std::move(send)) {}
+LspServer::LspServer(int hour, Send send, const CommonWords& common_words, MessageLimits limits)
+    : hour_(hour), common_words_(common_words), limits_(limits), send_(std::move(send)) {}
 
 void LspServer::handle(std::string_view content) {
-  json message = json::parse(content, nullptr, false);
-  if (message.is_discarded()) return refuse("the message is not JSON");
+  ReadMessage read = read_message(content, limits_);
+  if (read.kind == ReadMessage::Kind::NotJson) return refuse("the message is not JSON");
+  if (read.kind == ReadMessage::Kind::Refused)
+    return reply_error(read.id, kInvalidRequest, read.problem);
+  const json& message = read.message;
   if (!message.is_object())
     return reply_error(nullptr, kInvalidRequest, "a message is a JSON object");
   const json* id = nullptr;
@@ -101,8 +99,11 @@ void LspServer::handle(std::string_view content) {
   }
   if (!method->is_string())
     return reply_error(id ? *id : json(nullptr), kInvalidRequest, "the method is not a string");
-  json params = message.value("params", json(nullptr));
-  dispatch(method->get<std::string>(), params, id);
+  // The parameters are used where they lie: a copy would cost as much again.
+  static const json kNoParams;
+  auto params = message.find("params");
+  dispatch(method->get_ref<const std::string&>(), params == message.end() ? kNoParams : *params,
+           id);
 }
 
 void LspServer::refuse(std::string_view problem) {
@@ -184,16 +185,11 @@ void LspServer::notice(const std::string& method, const json& params) {
     document.version = text_document.value("version", 0);
     document.changed = true;
   } else if (method == "textDocument/didChange") {
-    std::vector<Change> changes = changes_of(params);
+    std::vector<TextChange> changes = changes_of(params);
     auto found = documents_.find(uri_of(params));
     if (found == documents_.end()) return;
     Document& document = found->second;
-    for (Change& change : changes) {
-      if (change.range)
-        replace_range(document.text, *change.range, change.bytes);
-      else
-        document.text = std::move(change.bytes);
-    }
+    apply_changes(document.text, changes);
     document.version = params.at("textDocument").value("version", document.version + 1);
     document.changed = true;
   } else if (method == "textDocument/didClose") {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "check/common_words.h"
+#include "lsp/lsp_message.h"
 
 namespace mirdlek {
 
@@ -28,7 +29,9 @@ class LspServer {
   // `hour`: the start-up hour for the load-time tokens. `send` takes every
   // message the server writes.
   // `common_words`: the checker's evidence of phrases found inside words.
-  LspServer(int hour, Send send, const CommonWords& common_words = CommonWords::system());
+  // `limits`: what a message may hold.
+  LspServer(int hour, Send send, const CommonWords& common_words = CommonWords::system(),
+            MessageLimits limits = {});
 
   // One message's content, as framed on the wire.
   void handle(std::string_view content);
@@ -63,6 +66,7 @@ class LspServer {
 
   int hour_;
   const CommonWords& common_words_;
+  MessageLimits limits_;
   Send send_;
   std::map<std::string, Document> documents_;
   bool initialized_ = false;

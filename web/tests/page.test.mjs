@@ -128,6 +128,13 @@ describe('the page', () => {
     // its files kept for use offline.
     await workerReady(page);
     await page.evaluate(() => pageChecker.load());
+    // The worker keeps its own copy of the knowledge base the page fetched
+    // before it took charge: one more request, made once it is ready.
+    await page.waitForFunction(async () => {
+      for (const name of await caches.keys())
+        if ((await (await caches.open(name)).keys()).some((r) => r.url.endsWith('/mirdlek.dat'))) return true;
+      return false;
+    }, undefined, { polling: 50, timeout: 10000 });
     const loaded = server.requests.length;
     const shot = decodePng(await page.locator('#console').screenshot());
     const near = ([r, g, b], [R, G, B]) => Math.abs(r - R) + Math.abs(g - G) + Math.abs(b - B) < 24;

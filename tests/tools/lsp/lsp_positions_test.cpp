@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <random>
+#include <vector>
+
 namespace mirdlek {
 namespace {
 
@@ -35,6 +39,110 @@ TEST(LineIndex, ReplacesRanges) {
   EXPECT_EQ(text, "ab\ncXf\rgh");
   replace_range(text, {{0, 2}, {0, 0}}, "!");  // an end before the start inserts
   EXPECT_EQ(text, "ab!\ncXf\rgh");
+}
+
+// The changes of one message, each applied to the text the ones before it
+// left, as the text they give.
+struct ChangesCase {
+  const char* name;
+  std::string text;
+  std::vector<TextChange> changes;
+  std::string expected;
+};
+
+void PrintTo(const ChangesCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+TextChange in(TextRange range, std::string bytes) {
+  return {range, std::move(bytes)};
+}
+
+const ChangesCase kChangesCases[] = {
+    {"EachOnTheTextBeforeIt",
+     "ab\ncd\nef",
+     {in({{2, 0}, {2, 1}}, "E"), in({{0, 0}, {0, 0}}, "\n")},
+     "\nab\ncd\nEf"},
+    {"ALineAddedShiftsTheLinesAfterIt",
+     "ab\ncd\nef",
+     {in({{0, 1}, {0, 1}}, "1\n2"), in({{3, 1}, {3, 2}}, "F")},
+     "a1\n2b\ncd\neF"},
+    {"ALineTakenAwayShiftsThemBack",
+     "ab\ncd\nef\ngh",
+     {in({{0, 1}, {2, 0}}, ""), in({{1, 0}, {1, 1}}, "G")},
+     "aef\nGh"},
+    // A carriage return and a line feed brought together end one line.
+    {"ALineFeedAfterACarriageReturnJoinsThem",
+     "a\rb\rc",
+     {in({{1, 0}, {1, 0}}, "\n"), in({{2, 0}, {2, 1}}, "C")},
+     "a\r\nb\rC"},
+    {"ACarriageReturnBeforeALineFeedJoinsThem",
+     "a\nb\nc",
+     {in({{0, 1}, {0, 1}}, "\r"), in({{1, 1}, {1, 1}}, "!")},
+     "a\r\nb!\nc"},
+    {"TakingAwayWhatStandsBetweenThemJoinsThem",
+     "a\rx\nb\nc",
+     {in({{1, 0}, {1, 1}}, ""), in({{1, 0}, {1, 0}}, "B")},
+     "a\r\nBb\nc"},
+    {"SomethingPutBetweenThemSplitsThem",
+     "a\r\nb\nc",
+     {in({{0, 1}, {1, 0}}, "\rx\n"), in({{1, 0}, {1, 1}}, "X"), in({{2, 0}, {2, 0}}, "B")},
+     "a\rX\nBb\nc"},
+    {"ALineEndingAtTheEnd",
+     "a",
+     {in({{0, 1}, {0, 1}}, "\r"), in({{1, 0}, {1, 0}}, "b"), in({{2, 0}, {2, 0}}, "c")},
+     "a\rbc"},
+    {"TheWholeTextBetweenRanges",
+     "ab\ncd",
+     {in({{1, 0}, {1, 0}}, "x"), {std::nullopt, "1\n2\n3"}, in({{2, 0}, {2, 1}}, "Z")},
+     "1\n2\nZ"},
+    {"PositionsPastTheirLineOrTheText",
+     "ab\ncd",
+     {in({{0, 9}, {0, 99}}, "!"), in({{7, 0}, {8, 0}}, "?")},
+     "ab!\ncd?"},
+    {"AnEndBeforeItsStartInserts",
+     "ab\ncd",
+     {in({{1, 1}, {0, 0}}, "|"), in({{0, 0}, {0, 1}}, "A")},
+     "Ab\nc|d"},
+};
+
+class ApplyingChanges : public ::testing::TestWithParam<ChangesCase> {};
+
+TEST_P(ApplyingChanges, GivesTheText) {
+  std::string text = GetParam().text;
+  std::vector<TextChange> changes = GetParam().changes;
+  apply_changes(text, changes);
+  EXPECT_EQ(text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyingChanges, ::testing::ValuesIn(kChangesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Many changes in one message, each found on a fresh index of the text
+// before it, give the same text: line endings of every kind made, joined
+// and split at random.
+TEST(ApplyingChanges, AgreesWithAFreshIndexForEachChange) {
+  std::mt19937 random(27);
+  const std::string pieces[] = {"", "a", "\n", "\r", "\r\n", "bc\n", "\nd\r"};
+  std::string text = "ab\r\ncd\ne\rf\n\ng";
+  std::string expected = text;
+  std::vector<TextChange> changes;
+  for (int i = 0; i < 2000; ++i) {
+    LineIndex lines(expected);
+    int line_count = lines.position_of(expected.size()).line + 1;
+    auto position = [&] {
+      return TextPosition{static_cast<int>(random() % (line_count + 1)),
+                          static_cast<int>(random() % 4)};
+    };
+    TextRange range{position(), position()};
+    std::string bytes = pieces[random() % std::size(pieces)];
+    size_t start = lines.offset_of(range.start);
+    size_t end = std::max(start, lines.offset_of(range.end));
+    expected.replace(start, end - start, bytes);
+    changes.push_back({range, bytes});
+  }
+  apply_changes(text, changes);
+  EXPECT_EQ(text, expected);
 }
 
 // Each character one byte of code page 437, so that offsets in UTF-16 code

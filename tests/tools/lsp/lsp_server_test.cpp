@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tools/kb_fixture.h"
+#include "lsp/lsp_features.h"
 #include "lsp/lsp_framing.h"
+#include "tools/kb_fixture.h"
 
 namespace mirdlek {
 namespace {
@@ -171,7 +173,8 @@ class PipeSource : public ByteSource {
 // pipes; killed and reaped at the end of the test whatever happened.
 class ServerProcess {
  public:
-  ServerProcess() {
+  // `address_space`: the bytes of memory the server may map, or 0 for no limit.
+  explicit ServerProcess(rlim_t address_space = 0) {
     int to_server[2], from_server[2];
     if (pipe(to_server) != 0 || pipe(from_server) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -179,6 +182,10 @@ class ServerProcess {
       dup2(to_server[0], STDIN_FILENO);
       dup2(from_server[1], STDOUT_FILENO);
       for (int fd : {to_server[0], to_server[1], from_server[0], from_server[1]}) close(fd);
+      if (address_space > 0) {
+        rlimit limit = {address_space, address_space};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       std::string program = std::string(MIRDLEK_BINARY_DIR) + "/mirdlek-kb";
       execl(program.c_str(), program.c_str(), "lsp", "--time", "09:00",
             static_cast<char*>(nullptr));
@@ -306,6 +313,91 @@ TEST(LspServerProcess, ChecksABurstOfChangesOnceWhenTheInputGoesQuiet) {
   EXPECT_EQ(published["params"]["diagnostics"].size(), 2u) << published.dump();
   server.send(framed(request(2, "shutdown")) + framed(notification("exit")));
   EXPECT_EQ(server.next_message()["id"], 2);  // and no diagnostics in between
+  EXPECT_EQ(server.exit_status(), 0);
+}
+
+// A message nested a million levels deep is refused, to its id, before
+// anything goes over it level by level; the server reads on.
+TEST(LspServerProcess, RefusesAMessageNestedTooDeeplyAndReadsOn) {
+  ServerProcess server;
+  std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  server.send(framed(request(1, "initialize")) +
+              frame_message("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/hover\",\"params\":" +
+                            deep + ",\"id\":7}") +
+              framed(request(2, "shutdown")) + framed(notification("exit")));
+  EXPECT_EQ(server.next_message()["id"], 1);
+  json refused = server.next_message();
+  EXPECT_EQ(refused["id"], 7);
+  EXPECT_EQ(refused["error"]["code"], -32600) << refused.dump();
+  EXPECT_EQ(server.next_message()["id"], 2);
+  EXPECT_EQ(server.exit_status(), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRDLEK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRDLEK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Messages of tens of millions of values, just under the framing's limit,
+// each answered within an address space of under seven times their size;
+// built into values whole, each would take gigabytes.
+TEST(LspServerProcess, ReadsMessagesOfMillionsOfValuesInLittleMemory) {
+#ifdef MIRDLEK_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer maps far more than the program";
+#endif
+  constexpr size_t kMessageBytes = size_t{60} << 20;
+  constexpr rlim_t kAddressSpace = rlim_t{400} << 20;
+  // A request, and a document's opening, whose params are nothing but values.
+  auto full_of = [&](const std::string& start, const std::string& value) {
+    std::string content = start;
+    while (content.size() < kMessageBytes) content += value + ",";
+    return content + value + "]}}";
+  };
+  ServerProcess server(kAddressSpace);
+  server.send(framed(request(1, "initialize")));
+  EXPECT_EQ(server.next_message()["id"], 1);
+  server.send(frame_message(
+      full_of(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"a":[)", "0")));
+  EXPECT_EQ(server.next_message()["error"]["message"],
+            "the message holds more than 1048576 values");
+  server.send(frame_message(
+      full_of(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"a":[)", "{}")));
+  EXPECT_EQ(server.next_message()["error"]["message"],
+            "the message holds more than 1048576 values");
+  server.send(framed(request(3, "shutdown")) + framed(notification("exit")));
+  EXPECT_EQ(server.next_message()["id"], 3);
+  EXPECT_EQ(server.exit_status(), 0);
+}
+
+// A document of 2.5 million sample-question lines (7.5 MB): its
+// diagnostics and its code lenses within an address space of 500 MB.
+TEST(LspServerProcess, ChecksMillionsOfSampleQuestionsInLittleMemory) {
+#ifdef MIRDLEK_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer maps far more than the program";
+#endif
+  std::string text = "0\n\n";
+  for (int line = 0; line < 2500000; ++line) text += ";?\n";
+  text += "PRINTER\n1\nIs it on?\n";
+  ServerProcess server(rlim_t{500} << 20);
+  server.send(framed(request(1, "initialize")) +
+              framed(notification(
+                  "textDocument/didOpen",
+                  {{"textDocument", {{"uri", "file:///a.dat"}, {"version", 1}, {"text", text}}}})));
+  EXPECT_EQ(server.next_message()["id"], 1);
+  json published = server.next_message();
+  EXPECT_EQ(published["method"], "textDocument/publishDiagnostics");
+  EXPECT_EQ(published["params"]["diagnostics"].size(), 1u) << published.dump().substr(0, 2000);
+  server.send(
+      framed(request(2, "textDocument/codeLens", {{"textDocument", {{"uri", "file:///a.dat"}}}})));
+  // A lens on each of the first samples, and on the topic's keyword line.
+  size_t lenses = server.next_message()["result"].size();
+  EXPECT_GE(lenses, lsp::kMaxCodeLenses);
+  EXPECT_LE(lenses, lsp::kMaxCodeLenses + 1);
+  server.send(framed(request(3, "shutdown")) + framed(notification("exit")));
+  EXPECT_EQ(server.next_message()["id"], 3);
   EXPECT_EQ(server.exit_status(), 0);
 }
 

@@ -335,10 +335,21 @@ var mirdlekPage = (() => {
 
   // Ends the run in progress, if any, and starts a new one on the current
   // knowledge base. The log goes on from run to run, as in a folder.
+  // A restart under way: it ends the old run, then starts the new one. A
+  // second press meanwhile starts no second run beside it.
+  let restarting = false;
+
   async function restart() {
-    if (running) {
-      endRun('restart');
-      await running;
+    if (restarting) return;
+    restarting = true;
+    try {
+      if (running) {
+        endRun('restart');
+        await running;
+      }
+    } catch (error) {
+      restarting = false;
+      throw error;
     }
     putKnowledgeBase();
     keys = [];
@@ -349,6 +360,7 @@ var mirdlekPage = (() => {
     // The run goes as far as its first wait before the call returns: the
     // first screen is drawn (and the page laid out) by then.
     running = ccall('mirdlek_run', null, [], [], { async: true });
+    restarting = false;
     keyField.focus();
     await running;
     running = null;

@@ -23,9 +23,10 @@ BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev tmux faketime scowl
 RELEASE_PKGS := $(BUILD_PKGS) dpkg-dev
 CLANG_PKGS := $(BUILD_PKGS) clang
 PACKAGE_PKGS := $(BUILD_PKGS) dpkg-dev debhelper lintian git
-# The web page: emscripten builds it, python3 serves it, and the browser
-# tests drive Debian's chromium with node (playwright-core from npm).
-WEB_PKGS   := cmake make emscripten binaryen python3
+# The web page: emscripten builds it (with scowl's word list for its
+# checker, gzipped), python3 serves it, and the browser tests drive Debian's
+# chromium with node (playwright-core from npm).
+WEB_PKGS   := cmake make emscripten binaryen python3 scowl gzip
 WEB_TEST_PKGS := $(WEB_PKGS) $(TEST_PKGS) chromium nodejs
 WEB_BUILD  ?= build/web-build
 WEB_OUT    ?= build/web

@@ -18,29 +18,17 @@
 
 #include "console/memory_backend.h"
 #include "conversation_tests.h"
+#include "fuzz_support.h"
 #include "kb/loaded_kb.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using mirdlek::fuzz::check;
+using mirdlek::fuzz::check_shown;
+using mirdlek::fuzz::kKnowledgeBase;
+using mirdlek::fuzz::lines_in;
 
 const char kSplit[] = "\n#tests#\n";
-
-const char kKnowledgeBase[] =
-    "1\nHello, how can I help?\nNOMATCH\n2\nSorry?\nSay again.\n\n"
-    "PRINTER\n*ALIAS* PRINT\n2\nIs it on?\nIs there paper?\n"
-    "Is it on?\nYES\n1\nGood. *BYE*\n";
-
-int lines_in(std::string_view text) {
-  int lines = 0;
-  for (size_t at = 0; at < text.size(); ++lines) {
-    size_t end = text.find('\n', at);
-    at = end == std::string_view::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 void check_errors(const mirdlek::ConversationTests& tests, int lines) {
   for (const std::string& error : tests.errors) {
@@ -63,14 +51,6 @@ void check_order(const mirdlek::ConversationTests& tests, int lines) {
         last = expected.line;
       }
     }
-  }
-}
-
-// No control character but the line feeds between the report's lines.
-void check_shown(std::string_view report) {
-  for (char c : report) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    check(c == '\n' || (byte >= 0x20 && byte != 0x7f));
   }
 }
 

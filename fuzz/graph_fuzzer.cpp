@@ -26,14 +26,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "graph.h"
 #include "kb/loaded_kb.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using mirdlek::fuzz::check;
+using mirdlek::fuzz::check_shown;
 
 // How long Graphviz may take over one graph before the session counts it hung.
 constexpr int kDotWaitMs = 20000;
@@ -148,13 +148,6 @@ class GraphvizSession {
   int input_ = -1, output_ = -1;
   unsigned long graphs_ = 0;
 };
-
-void check_shown(std::string_view dot) {
-  for (char c : dot) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    check(c == '\n' || (byte >= 0x20 && byte != 0x7f));
-  }
-}
 
 }  // namespace
 

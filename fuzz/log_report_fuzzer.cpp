@@ -13,28 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "log_reader.h"
 #include "log_report.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-const char kKnowledgeBase[] =
-    "1\nHello, how can I help?\nNOMATCH\n2\nSorry?\nSay again.\n\n"
-    "PRINTER\n*ALIAS* PRINT\n2\nIs it on?\nIs there paper?\n"
-    "Is it on?\nYES\n1\nGood. *BYE*\n";
-
-int lines_in(std::string_view text) {
-  int lines = 0;
-  for (size_t at = 0; at < text.size(); ++lines) {
-    size_t end = text.find('\n', at);
-    at = end == std::string_view::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
+using mirdlek::fuzz::check;
+using mirdlek::fuzz::check_shown;
+using mirdlek::fuzz::kKnowledgeBase;
+using mirdlek::fuzz::lines_in;
 
 // The entries as read: each in order, within the reader's bound, and each
 // the bytes of the log that follow the ones before it.
@@ -54,13 +42,6 @@ void check_entries(std::string_view log) {
     }
   } catch (const mirdlek::LogFormatError& error) {
     check(error.line() >= 1 && error.line() <= lines_in(log) + 1);
-  }
-}
-
-void check_shown(std::string_view text) {
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    check(c == '\n' || (byte >= 0x20 && byte != 0x7f));
   }
 }
 

@@ -335,10 +335,21 @@ var mirdlekPage = (() => {
 
   // Ends the run in progress, if any, and starts a new one on the current
   // knowledge base. The log goes on from run to run, as in a folder.
+  // A restart under way: it ends the old run, then starts the new one. A
+  // second press meanwhile starts no second run beside it.
+  let restarting = false;
+
   async function restart() {
-    if (running) {
-      endRun('restart');
-      await running;
+    if (restarting) return;
+    restarting = true;
+    try {
+      if (running) {
+        endRun('restart');
+        await running;
+      }
+    } catch (error) {
+      restarting = false;
+      throw error;
     }
     putKnowledgeBase();
     keys = [];
@@ -346,8 +357,11 @@ var mirdlekPage = (() => {
     endedBy = '';
     say(kbBytes ? 'Talking with ' + kbName + '. Type a question and press Enter; Ctrl-C ends the conversation.'
                 : 'No knowledge base could be read: open one of your own.');
-    keyField.focus();
+    // The run goes as far as its first wait before the call returns: the
+    // first screen is drawn (and the page laid out) by then.
     running = ccall('mirdlek_run', null, [], [], { async: true });
+    restarting = false;
+    keyField.focus();
     await running;
     running = null;
     if (endedBy === 'restart') return;
@@ -363,28 +377,20 @@ var mirdlekPage = (() => {
     restart().catch((error) => say('The consultant stopped: ' + error));
   }
 
-  // The authors' checker on a file the visitor opened: its findings, with
-  // their lines, beside the console.
-  function showFindings(name, bytes) {
-    // A direct call: ccall would take it for a part of the paused run.
-    const pointer = Module._malloc(Math.max(1, bytes.length));
-    HEAPU8.set(bytes, pointer);
-    const nameSize = lengthBytesUTF8(name) + 1;
-    const namePointer = Module._malloc(nameSize);
-    stringToUTF8(name, namePointer, nameSize);
-    const count = Module._mirdlek_check(pointer, bytes.length, clock.now().getHours(), namePointer);
-    Module._free(namePointer);
-    Module._free(pointer);
+  // The authors' checker on a file the visitor opened (checker.js): its
+  // findings, with their lines, beside the console; or why the file could
+  // not be read, the conversation going on as it was.
+  function showFindings(name, findings) {
     const list = $('findings');
     list.replaceChildren();
-    for (let i = 0; i < count; ++i) {
+    for (const finding of findings || []) {
       const item = document.createElement('li');
-      const text = UTF8ToString(Module._mirdlek_finding_text(i));
-      item.textContent = text;
-      item.dataset.line = Module._mirdlek_finding_line(i);
-      item.className = / error: /.test(text) ? 'error' : 'warning';
+      item.textContent = finding.text;
+      item.dataset.line = finding.line;
+      item.className = / error: /.test(finding.text) ? 'error' : 'warning';
       list.appendChild(item);
     }
+    const count = findings ? findings.length : -1;
     $('report-title').textContent =
         count < 0 ? name + ' is too large to check.'
         : count === 0 ? 'Check of ' + name + ': no findings.'
@@ -393,11 +399,22 @@ var mirdlekPage = (() => {
     fit();
   }
 
+  function showProblem(problem) {
+    $('findings').replaceChildren();
+    $('report-title').textContent = problem;
+    $('report').hidden = false;
+    say(problem);
+  }
+
   async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    kbBytes = bytes;
+    const opened = await pageChecker.open(file, clock.now().getHours());
+    if (opened.problem) {
+      showProblem(opened.problem);
+      return;
+    }
+    kbBytes = opened.bytes;
     kbName = file.name;
-    showFindings(file.name, bytes);
+    showFindings(file.name, opened.findings);
     startRun();
   }
 
@@ -485,11 +502,17 @@ var mirdlekPage = (() => {
     for (let b = 0; b < 256; ++b) glyphs.push(UTF8ToString(Module._mirdlek_glyph(b)));
     kbBytes = await firstKnowledgeBase.bytes;
     startRun();
+    pageChecker.loadWhenIdle();
   };
 
-  fit();
-  resetField();
-  keyField.focus();
+  // The console is fitted and takes the keys once the first screen is drawn
+  // into it: measured before, the page would be laid out twice.
+  function showFirstScreen() {
+    fit();
+    resetField();
+    keyField.focus();
+    performance.mark('mirdlek-first-screen');
+  }
 
   return {
     // Moves rows top..bottom (1-based) up by one, the top row coming in
@@ -530,8 +553,7 @@ var mirdlekPage = (() => {
         dirty.add(Math.floor(cursor / kColumns));
       }
       for (const r of dirty) if (r >= 0 && r < kRows) drawRow(r);
-      if (!performance.getEntriesByName('mirdlek-first-screen').length)
-        performance.mark('mirdlek-first-screen');
+      if (!performance.getEntriesByName('mirdlek-first-screen').length) showFirstScreen();
     },
     bell() {
       consoleBox.classList.add('bell');

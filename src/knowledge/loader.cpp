@@ -255,6 +255,13 @@ class Loader {
 
 }  // namespace
 
+// Out of line, with the loading: the records are copied thousands of
+// times over, which the web build keeps out of the code that runs its
+// destructors when a run ends in a wait.
+void create_topic_table(KnowledgeBase& kb) {
+  kb.topics.assign(kTopicCapacity, Topic{});
+}
+
 void load_greetings(KbReader& file, KnowledgeBase& kb, int hour, const LoadObserver& observer,
                     const CopyHook& before_copy) {
   Loader(file, kb, hour, observer, before_copy).greeting_block();

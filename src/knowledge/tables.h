@@ -46,8 +46,6 @@ struct KnowledgeBase {
 };
 
 // Gives `topics` its kTopicCapacity empty records. Throws std::bad_alloc.
-inline void create_topic_table(KnowledgeBase& kb) {
-  kb.topics.assign(kTopicCapacity, Topic{});
-}
+void create_topic_table(KnowledgeBase& kb);
 
 }  // namespace mirdlek

@@ -9,18 +9,22 @@ namespace mirdlek {
 
 namespace {
 
-// The browser edition has no system files to read.
-#ifdef __EMSCRIPTEN__
-constexpr bool kSystemFiles = false;
-#else
+// Where SCOWL's lists are, their sizes and their names come from the build
+// (cmake/common_words.cmake), which also ships them with the web page's
+// checker. The browser edition has no system files to read: the page hands
+// its copy to add_list.
+#if defined(MIRDLEK_SCOWL_FOLDER) && !defined(__EMSCRIPTEN__)
 constexpr bool kSystemFiles = true;
+constexpr const char* kScowlFolder = MIRDLEK_SCOWL_FOLDER;
+constexpr int kScowlSizes[] = {MIRDLEK_SCOWL_SIZES};
+constexpr const char* kScowlLists[] = {MIRDLEK_SCOWL_LISTS};
+static_assert(kScowlSizes[0] == kCommonestRank, "the first size is the commonest words");
+#else
+constexpr bool kSystemFiles = false;
+constexpr const char* kScowlFolder = "";
+constexpr int kScowlSizes[] = {kCommonestRank};
+constexpr const char* kScowlLists[] = {""};
 #endif
-constexpr const char* kScowlFolder = "/usr/share/dict/scowl/";
-// SCOWL's sizes, its rank for the words it adds. Size 10 is the words
-// every speaker uses; up to 50 those of a spelling dictionary. Past it come
-// words few questions hold (JAMB, RHINO, IMPALE), which are no evidence.
-constexpr int kScowlSizes[] = {kCommonestRank, 20, 35, 40, 50};
-constexpr const char* kScowlLists[] = {"english-words.", "american-words."};
 
 bool is_plain_word(std::string_view word) {
   return !word.empty() &&

@@ -220,6 +220,11 @@ LoadedKb load_kb_bytes(std::string bytes, int hour) {
   return loaded;
 }
 
+std::string too_large_error(std::string_view path) {
+  return escape_text(path) + " is larger than " + std::to_string(kLargestKbFile >> 20) +
+         " MB, far more than a knowledge base the program can hold";
+}
+
 std::optional<std::string> read_text_file(const std::string& path, std::string& error) {
   // A FIFO that nobody writes to opens at once, and is then refused with
   // everything else that is not a regular file.
@@ -249,8 +254,7 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
     if (got == 0) break;
     // A file that grows while it is read is held to the limit as well.
     if (bytes.size() + static_cast<size_t>(got) > kLargestKbFile) {
-      error = escape_text(path) + " is larger than " + std::to_string(kLargestKbFile >> 20) +
-              " MB, far more than a knowledge base the program can hold";
+      error = too_large_error(path);
       return std::nullopt;
     }
     bytes.append(buffer, static_cast<size_t>(got));

@@ -86,6 +86,8 @@ void for_each_unread_line(const LoadedKb& loaded, const std::function<void(const
 // program can hold, comments included; what the tools keep of a file is a
 // small multiple of its size.
 constexpr std::uint64_t kLargestKbFile = std::uint64_t{64} << 20;
+// Why a file over that size is not read.
+std::string too_large_error(std::string_view path);
 
 // Loads file contents with the program's loader, expanding the load-time
 // tokens for the given hour. Throws std::bad_alloc.

@@ -1,9 +1,12 @@
 // make bench-web: the page's figures, served from 127.0.0.1 and measured in
-// headless chromium in one run. Prints a table and exits non-zero when a
-// goal is missed. MIRDLEK_BENCH_PACE=short types a shorter conversation.
+// headless chromium in one run, each time figure beside a reference page
+// measured in the same run: plain HTML showing the same console and
+// greeting, and the same console changing one cell every 90 ms. Prints a
+// table and exits non-zero when a goal is missed. MIRDLEK_BENCH_PACE=short
+// types a shorter conversation.
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants as zlibConstants, gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve, testStart, webOut, waitForEnd, waitForPrompt } from '../tests/support.mjs';
 
@@ -87,34 +90,83 @@ function figure(name, measured, goal, met) {
   rows.push({ name, measured, goal, met });
 }
 
-// The least a page can make the browser do while a reply is typed: one
-// letter changed every 90 milliseconds.
-const baselinePage = `<!doctype html><body style="background:#00a;color:#aaa"><span id="s">x</span><script>
-let i = 0; const s = document.getElementById('s');
-(function next() { s.textContent = String.fromCharCode(65 + i++ % 26); setTimeout(next, 90); })();
-</script></body>`;
-const server = await serve({ 'baseline.html': baselinePage });
+// The reference pages, made from the page's own first screen: index.html
+// with its scripts left out and the console's rows as the page drew them,
+// still (the first screen) or with one cell changed every 90 ms the way the
+// page draws, a row's runs replaced (the least the browser can be asked to
+// do while a reply is typed).
+const references = {};
+function referencePages(consoleRows) {
+  const html = readFileSync(path.join(webOut, 'index.html'), 'utf8')
+    .replace(/<script\b[\s\S]*?<\/script>/g, '')
+    .replace(/(<div id="console"[^>]*>)/, `$1${consoleRows}`);
+  references['reference.html'] = html;
+  references['reference-typing.html'] = html.replace('</body>', `<script>
+let i = 0;
+const row = document.querySelectorAll('#console .row')[24];
+(function next() {
+  const span = document.createElement('span');
+  span.className = 'f7 b1';
+  span.textContent = String.fromCharCode(65 + i++ % 26) + ' '.repeat(79);
+  row.replaceChildren(span);
+  setTimeout(next, 90);
+})();
+</script></body>`);
+}
+
+const server = await serve(references);
 const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
 const browserServer = await chromium.launchServer({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args });
 const browser = await chromium.connect(browserServer.wsEndpoint());
 try {
-  // Size: every file the page needs, gzipped at the best level.
-  let gzipped = 0;
-  for (const name of readdirSync(webOut)) gzipped += gzipSync(readFileSync(path.join(webOut, name)), { level: 9 }).length;
-  figure('All files together, gzipped', `${(gzipped / 1000).toFixed(1)} kB (${gzipped} bytes)`, '<= 100 kB',
-         gzipped <= 100000);
+  // Sizes: the first load and what the checker fetches later, as files.json
+  // lists them, gzipped and with brotli at their best levels.
+  const files = JSON.parse(readFileSync(path.join(webOut, 'files.json'), 'utf8'));
+  const packed = (names) => {
+    let gzip = 0;
+    let brotli = 0;
+    for (const name of names) {
+      const bytes = readFileSync(path.join(webOut, name));
+      // A file stored packed (the word list) is sent as it is.
+      const stored = name.endsWith('.gz');
+      gzip += stored ? bytes.length : gzipSync(bytes, { level: 9 }).length;
+      brotli += stored ? bytes.length
+                       : brotliCompressSync(bytes, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    }
+    return { gzip, brotli, text: `${(gzip / 1000).toFixed(1)} kB gzip, ${(brotli / 1000).toFixed(1)} kB brotli` };
+  };
+  const firstLoad = packed(files.firstLoad);
+  figure(`First load (${files.firstLoad.join(', ')})`, firstLoad.text, '<= 70 kB gzip', firstLoad.gzip <= 70000);
+  // The checker's files, and the list that names them, which it fetches first.
+  const checkerFiles = ['files.json', ...Object.values(files.checker)];
+  const checker = packed(checkerFiles);
+  figure(`The checker on top (${checkerFiles.join(', ')})`, checker.text, '<= 60 kB gzip', checker.gzip <= 60000);
 
-  // First screen: from navigation start to the frame after the banner was drawn.
-  const firstScreens = [];
-  for (let i = 0; i < 5; ++i) {
+  // First screen: from navigation start to the frame after the banner was
+  // drawn, medians of nine cold loads of the page and of the plain-HTML
+  // reference, taken in turn. The reference is made from the page's own
+  // first screen.
+  {
     const page = await newPage(browser, server.url, { virtual: true });
     await page.goto(server.url);
     await page.waitForFunction(() => globalThis.benchSeen.firstPaint > 0);
-    firstScreens.push(await page.evaluate(() => globalThis.benchSeen.firstPaint));
+    referencePages(await page.$$eval('#console .row', (rows) => rows.map((row) => row.outerHTML).join('')));
     await page.context().close();
   }
-  const first = median(firstScreens);
-  figure('First screen drawn after navigation start (median of 5)', `${first.toFixed(1)} ms`, '<= 40 ms', first <= 40);
+  const firstScreens = { page: [], reference: [] };
+  for (let i = 0; i < 9; ++i)
+    for (const [which, url] of [['page', server.url], ['reference', server.url + 'reference.html']]) {
+      const page = await newPage(browser, url, { virtual: true });
+      await page.goto(url);
+      await page.waitForFunction(() => globalThis.benchSeen.firstPaint > 0);
+      firstScreens[which].push(await page.evaluate(() => globalThis.benchSeen.firstPaint));
+      await page.context().close();
+    }
+  const first = median(firstScreens.page);
+  const firstReference = median(firstScreens.reference);
+  figure('First screen after navigation start, median of 9: page / plain-HTML reference',
+         `${first.toFixed(1)} ms / ${firstReference.toFixed(1)} ms = ${(first / firstReference).toFixed(2)}`,
+         '<= 2', first / firstReference <= 2);
 
   // Waiting for a key: nothing scheduled, the main thread idle.
   {
@@ -180,16 +232,16 @@ try {
     await page.context().close();
 
     const baseline = await newPage(browser, server.url, { virtual: false });
-    await baseline.goto(server.url + 'baseline.html');
+    await baseline.goto(server.url + 'reference-typing.html');
     await sleep(1000);
     const baselineBefore = treeCpuSeconds(browserServer.process().pid);
     await sleep(Math.min(elapsed, 20) * 1000);
     const floor = (treeCpuSeconds(browserServer.process().pid) - baselineBefore) / Math.min(elapsed, 20);
     await baseline.context().close();
     const load = cpu / elapsed;
-    figure('Typing: whole browser CPU, share of one core', `${(load * 100).toFixed(2)} %`, '< 3 %', load < 0.03);
-    figure('Typing: the same for a page changing one letter every 90 ms', `${(floor * 100).toFixed(2)} %`,
-           '(floor)', true);
+    figure('Typing: whole browser CPU, share of one core: page / reference changing a cell every 90 ms',
+           `${(load * 100).toFixed(2)} % / ${(floor * 100).toFixed(2)} % = ${(load / floor).toFixed(2)}`,
+           '<= 1.5', load / floor <= 1.5);
   }
 } finally {
   await browser.close();

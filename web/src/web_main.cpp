@@ -1,28 +1,15 @@
-// The page's entry points: run a conversation, check a knowledge base, and
-// the code page that the page draws with and reads keys through.
+// The consultant's entry points: run a conversation, and the code page that
+// the page draws with and reads keys through. The checker is a module of
+// its own (check_main.cpp).
 #include <emscripten.h>
 
-#include <new>
 #include <string>
-#include <vector>
 
 #include "browser_backend.h"
-#include "check/check.h"
 #include "console/cp437.h"
 #include "conversation/run.h"
 #include "page_observer.h"
 #include "workdir/working_folder.h"
-
-namespace {
-
-// The findings of the latest check, kept for the page to read one by one.
-struct Finding {
-  int line;
-  std::string text;
-};
-std::vector<Finding> findings;
-
-}  // namespace
 
 extern "C" {
 
@@ -49,32 +36,6 @@ EMSCRIPTEN_KEEPALIVE const char* mirdlek_glyph(int byte) {
 // The byte a typed character gives, or -1 when it gives none.
 EMSCRIPTEN_KEEPALIVE int mirdlek_typed_byte(int code_point) {
   return mirdlek::cp437_typed(static_cast<char32_t>(code_point));
-}
-
-// Checks a knowledge base's bytes, with the load-time tokens expanded for
-// `hour`; gives the number of findings, or -1 when it is too large to load.
-EMSCRIPTEN_KEEPALIVE int mirdlek_check(const char* bytes, int size, int hour,
-                                       const char* file_name) {
-  findings.clear();
-  try {
-    auto loaded = mirdlek::load_kb_bytes(std::string(bytes, static_cast<size_t>(size)), hour);
-    for (const auto& diagnostic : mirdlek::check_kb(loaded))
-      findings.push_back({diagnostic.line, mirdlek::format_diagnostic(file_name, diagnostic)});
-  } catch (const std::bad_alloc&) {
-    findings.clear();
-    return -1;
-  }
-  return static_cast<int>(findings.size());
-}
-
-// Finding i of the latest check: its line, and its text as the authors'
-// tool prints it. Line 0 and the empty text past the last one.
-EMSCRIPTEN_KEEPALIVE int mirdlek_finding_line(int i) {
-  return i >= 0 && i < static_cast<int>(findings.size()) ? findings[i].line : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE const char* mirdlek_finding_text(int i) {
-  return i >= 0 && i < static_cast<int>(findings.size()) ? findings[i].text.c_str() : "";
 }
 
 }  // extern "C"

@@ -120,12 +120,31 @@ describe('the page', () => {
     await page.context().close();
   });
 
+  test('starts one run for two presses of Restart while the old run ends, not two side by side', async () => {
+    const page = await openPage(browser, server.url, { query: '?kb=kettle.dat' });
+    await waitForPrompt(page);
+    // Both presses in one task: the second comes while the first is still
+    // ending the old run.
+    await page.evaluate(() => {
+      const button = document.getElementById('restart');
+      button.click();
+      button.click();
+    });
+    await waitForPrompt(page);
+    await converseInPage(page, [['bye']]);
+    const log = (await savedLog(page)).toString('latin1');
+    assert.equal(log.split('DATE: 07/03/2024').length - 1, 2, log);
+    await page.context().close();
+  });
+
   test('takes the keys, shows light grey on blue after the greeting, and needs no network after loading', async () => {
     const page = await openPage(browser, server.url);
     await waitForPrompt(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
-    // Loaded: the page, and the copies of its files kept for use offline.
+    // Loaded: the page, the checker it fetches once idle, and the copies of
+    // its files kept for use offline.
     await workerReady(page);
+    await page.evaluate(() => pageChecker.load());
     // The worker keeps its own copy of the knowledge base the page fetched
     // before it took charge: one more request, made once it is ready.
     await page.waitForFunction(async () => {

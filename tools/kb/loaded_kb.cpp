@@ -44,12 +44,14 @@ class LineRecorder {
 
  private:
   // The line's own bytes in the file where the text is them, as it is
-  // unless the reader dropped a carriage return or passed over a zero byte:
-  // they end where the reader now stands, before the line feed it took.
+  // unless the reader dropped a carriage return inside the line or passed
+  // over a zero byte: they end where the reader now stands, before the line
+  // feed it took and the carriage return that ends a line of a DOS file.
   std::string_view kept_text(std::string_view text) const {
     std::string_view file = loaded_.bytes;
     size_t end = std::min(static_cast<size_t>(reader_.offset()), file.size());
     if (end > 0 && file[end - 1] == '\n') --end;
+    if (end > 0 && file[end - 1] == '\r') --end;
     if (end >= text.size()) {
       std::string_view own_bytes = file.substr(end - text.size(), text.size());
       if (own_bytes == text) return own_bytes;

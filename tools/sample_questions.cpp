@@ -175,7 +175,7 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     }
     if (chosen && chosen->topic == sample.topic) {
       ++run.passed;
-      run.taken.emplace_back(sample, *chosen);
+      run.outcomes.back().passed = true;
       continue;
     }
     std::string last_template = context ? *context : std::string();

@@ -135,7 +135,12 @@ describe('what a visitor sees', () => {
     assert.equal(await focused(), 'keys');
     await page.keyboard.press('Tab');
     assert.equal(await focused(), 'open-kb');
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+    // The browser hands the file chooser to the test only once it has been
+    // told to: one round trip to the page before the key lets that be done.
+    const choosing = page.waitForEvent('filechooser');
+    await page.evaluate(() => 0);
+    await page.keyboard.press('Enter');
+    const chooser = await choosing;
     await chooser.setFiles(ownKbFile);
     await page.waitForFunction(() => document.getElementById('screen').textContent.includes('the kettle.'));
     await waitForPrompt(page);

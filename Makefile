@@ -161,9 +161,12 @@ web: deps-web
 web-serve: web
 	@scripts/serve-web $(WEB_OUT) $(WEB_PORT)
 
-# The page in headless chromium, beside the terminal program in tmux.
+# The page in headless chromium, beside the terminal program in tmux: four
+# browsers at once, or one a core where there are fewer, so that the tests'
+# waits are not starved on a small machine.
+WEB_TEST_JOBS ?= $(shell n=$(JOBS); echo $$(( n < 4 ? n : 4 )))
 WEB_TEST_RUN = env MIRDLEK=$(CURDIR)/$(BUILD)/mirdlek WEB_OUT=$(CURDIR)/$(WEB_OUT) \
-  node --test --test-concurrency=4 web/tests/
+  node --test --test-concurrency=$(WEB_TEST_JOBS) web/tests/
 web-test: deps-web-test build web
 	$(WEB_TEST_RUN)
 

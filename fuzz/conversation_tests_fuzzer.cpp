@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "console/memory_backend.h"
 #include "conversation_tests.h"
+#include "fuzz_support.h"
 #include "kb/loaded_kb.h"
 
 namespace {

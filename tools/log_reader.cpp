@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "console/ascii.h"
-#include "workdir/posix_io.h"
 #include "conversation/log.h"
-#include "conversation/question_cycle.h"
 #include "conversation/progress.h"
+#include "conversation/question_cycle.h"
 #include "kb/display.h"
+#include "workdir/posix_io.h"
 
 namespace mirdlek {
 

@@ -690,8 +690,8 @@ std::string LogReport::samples() const {
   std::string lines;
   // Blanks at the end of a question change nothing of how it is matched.
   for (const UnansweredQuestion& question : unanswered_by_count())
-    lines += ";? " + question.question.substr(0, question.question.find_last_not_of(' ') + 1) +
-             "\n";
+    lines +=
+        ";? " + question.question.substr(0, question.question.find_last_not_of(' ') + 1) + "\n";
   return lines;
 }
 

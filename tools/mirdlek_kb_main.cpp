@@ -12,18 +12,18 @@
 #include <new>
 #include <optional>
 #include <sstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/check.h"
 #include "conversation_tests.h"
 #include "coverage.h"
-#include "kb/display.h"
 #include "explain.h"
 #include "graph.h"
-#include "knowledge/tables.h"
+#include "kb/display.h"
 #include "kb/loaded_kb.h"
+#include "knowledge/tables.h"
 #include "log_reader.h"
 #include "log_report.h"
 #include "lsp/lsp_server.h"
@@ -52,8 +52,8 @@ struct Arguments {
   std::optional<std::string> kb;  // log: the knowledge base to replay the logs on
   bool samples = false;
   bool json = false;
-  bool record = false;  // test: write tests for the questions instead
-  bool update = false;  // test: rewrite the expectations that differ
+  bool record = false;    // test: write tests for the questions instead
+  bool update = false;    // test: rewrite the expectations that differ
   bool coverage = false;  // check, test: what the samples and tests reach
   std::optional<mirdlek::ClockTime> time;
 };
@@ -224,8 +224,9 @@ int run_tests(const Arguments& args) {
     coverage.add_sample_questions();
     coverage.add_tests(tests, start);
     std::cout << "\n"
-              << coverage.report(kb_file(args, 1), "the sample questions and the conversations in " +
-                                                       mirdlek::escape_text(tests_file));
+              << coverage.report(kb_file(args, 1),
+                                 "the sample questions and the conversations in " +
+                                     mirdlek::escape_text(tests_file));
   }
   return run.passed == run.conversations ? 0 : 1;
 }
@@ -242,7 +243,8 @@ int run_trace(const Arguments& args) {
   std::optional<LoadedKb> loaded = load_for(kb_file(args, 0), start);
   if (!loaded) return 2;
   // Typed at a terminal, trace would otherwise sit silent, seemingly hung.
-  if (isatty(STDIN_FILENO)) std::cerr << "mirdlek-kb: type the questions, one a line; Ctrl-D ends\n";
+  if (isatty(STDIN_FILENO))
+    std::cerr << "mirdlek-kb: type the questions, one a line; Ctrl-D ends\n";
   mirdlek::TraceOptions options;
   options.why = args.why;
   options.why_all = args.why_all;
@@ -349,8 +351,7 @@ const std::vector<Command>& commands() {
       {"explain", "[FILE]", "show every line of the file with how the loader reads it", 0, 1,
        run_explain},
       {"trace", "[FILE]",
-       "answer the questions on standard input, one a line, as the program would", 0, 1,
-       run_trace},
+       "answer the questions on standard input, one a line, as the program would", 0, 1, run_trace},
       {"test", "TESTS [FILE]",
        "run the conversations written in TESTS through the program's own\n"
        "engine and report the first turn of each that differs from what the\n"
@@ -391,49 +392,81 @@ std::string set_flag(bool Arguments::*flag, Arguments& args) {
 
 const std::vector<Option>& options() {
   static const std::vector<Option> table = {
-      {"--why", "", {"trace"},
+      {"--why",
+       "",
+       {"trace"},
        "also show the near misses: topics whose phrase is in the question\n"
        "but whose context did not fit, and later topics that would take\n"
        "it but for an earlier one",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::why, a); }},
-      {"--why-all", "", {"trace"}, "say why each earlier topic was passed over",
+      {"--why-all",
+       "",
+       {"trace"},
+       "say why each earlier topic was passed over",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::why_all, a); }},
-      {"--screen", "", {"trace"}, "show each reply as it stands on the screen once typed",
+      {"--screen",
+       "",
+       {"trace"},
+       "show each reply as it stands on the screen once typed",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::screen, a); }},
-      {"--log", "", {"trace"}, "print the entries the run would append to mirdlek.log instead",
+      {"--log",
+       "",
+       {"trace"},
+       "print the entries the run would append to mirdlek.log instead",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::log, a); }},
-      {"--kb", "FILE", {"log"}, "the knowledge base to replay the logs on (default: mirdlek.dat)",
+      {"--kb",
+       "FILE",
+       {"log"},
+       "the knowledge base to replay the logs on (default: mirdlek.dat)",
        [](Arguments& a, const std::string& value) -> std::string {
          a.kb = value;
          return "";
        }},
-      {"--samples", "", {"log"},
+      {"--samples",
+       "",
+       {"log"},
        "print only the questions no topic answered, as \";? \" sample-question\n"
        "lines to paste under a topic",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::samples, a); }},
-      {"--json", "", {"log"}, "print the report as JSON, for scripts",
+      {"--json",
+       "",
+       {"log"},
+       "print the report as JSON, for scripts",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::json, a); }},
-      {"--record", "", {"test"},
+      {"--record",
+       "",
+       {"test"},
        "TESTS is a file of questions instead (one a line, an empty line\n"
        "between conversations) or a log (each run one conversation): print\n"
        "a test file that expects what the knowledge base answers now",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::record, a); }},
-      {"--update", "", {"test"},
+      {"--update",
+       "",
+       {"test"},
        "show the differences, then rewrite in TESTS the expectations of the\n"
        "conversations that differ, leaving every other line as it is",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::update, a); }},
-      {"--coverage", "", {"check", "test"},
+      {"--coverage",
+       "",
+       {"check", "test"},
        "then list which topics, responses, aliases, context links and no-match\n"
        "replies the sample questions (and the tests) reach, and FILE:LINE: each\n"
        "that none of them reaches",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::coverage, a); }},
-      {"--svg", "", {"graph"}, "render it with dot (Graphviz) to SVG",
+      {"--svg",
+       "",
+       {"graph"},
+       "render it with dot (Graphviz) to SVG",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::svg, a); }},
-      {"--verbose", "", {"check"},
+      {"--verbose",
+       "",
+       {"check"},
        "first list each sample question with the topic and the phrase\n"
        "that took it",
        [](Arguments& a, const std::string&) { return set_flag(&Arguments::verbose, a); }},
-      {"--time", "HH:MM", {},
+      {"--time",
+       "HH:MM",
+       {},
        "the clock at start-up (default: now); it decides the load-time\n"
        "tokens *TIMEOFDAY* and *timeofday*, and trace's *TIME*",
        [](Arguments& a, const std::string& value) -> std::string {

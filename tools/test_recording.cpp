@@ -13,12 +13,12 @@
 #include <set>
 
 #include "check/check_support.h"
-#include "workdir/posix_io.h"
 #include "conversation/log.h"
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
 #include "knowledge/tokens.h"
 #include "log_reader.h"
+#include "workdir/posix_io.h"
 
 namespace mirdlek {
 

@@ -86,8 +86,8 @@ ReadmeTable readme_table() {
   while (std::getline(rows, row) && std::regex_search(row, cells, kRow)) {
     std::string names = cells[1];
     auto when = kWhen.find(cells[2]);
-    EXPECT_NE(when, kWhen.end()) << "a row of the README's token table says when as \""
-                                 << cells[2] << "\"";
+    EXPECT_NE(when, kWhen.end()) << "a row of the README's token table says when as \"" << cells[2]
+                                 << "\"";
     if (when == kWhen.end()) continue;
     for (const std::string& token : tokens_in(names)) {
       table.by_phase[when->second].insert(token);
@@ -107,16 +107,15 @@ TEST(TokenLists, TheReadmeTableListsEveryTokenAtItsTimeAndCase) {
 // The manual page lists the tokens in one paragraph, in three runs each
 // closed by when its tokens act.
 TEST(TokenLists, TheManualPageListsEveryTokenAtItsTime) {
-  std::string page = read_source(first_existing(
-      {"doc/mirdlek.6", "doc/mirdlek.6.in", "doc/mirdlek.1", "doc/mirdlek.1.in"}));
+  std::string page = read_source(
+      first_existing({"doc/mirdlek.6", "doc/mirdlek.6.in", "doc/mirdlek.1", "doc/mirdlek.1.in"}));
   size_t start = page.find("Tokens:");
   ASSERT_NE(start, std::string::npos) << "the manual page has no token paragraph";
   size_t loading_end = page.find("when the file is read", start);
   size_t reply_end = page.find("every time a reply is given", loading_end);
   size_t typing_end = page.find("while it is typed out", reply_end);
   ASSERT_NE(typing_end, std::string::npos) << "the token paragraph does not say when each acts";
-  EXPECT_EQ(tokens_in(page.substr(start, loading_end - start)),
-            table_tokens(TokenPhase::Loading));
+  EXPECT_EQ(tokens_in(page.substr(start, loading_end - start)), table_tokens(TokenPhase::Loading));
   EXPECT_EQ(tokens_in(page.substr(loading_end, reply_end - loading_end)),
             table_tokens(TokenPhase::Reply));
   EXPECT_EQ(tokens_in(page.substr(reply_end, typing_end - reply_end)),
@@ -157,7 +156,8 @@ TEST(TokenLists, TheVimSyntaxFileMarksEveryTokenInItsCase) {
   std::smatch match;
   SyntaxTokens found;
   if (std::regex_search(vim, match, exact))
-    found.exact = alternation(std::regex_replace(match[1].str(), std::regex(R"(\\\|)"), "|"), false);
+    found.exact =
+        alternation(std::regex_replace(match[1].str(), std::regex(R"(\\\|)"), "|"), false);
   if (std::regex_search(vim, match, any_case))
     found.any_case =
         alternation(std::regex_replace(match[1].str(), std::regex(R"(\\\|)"), "|"), true);
@@ -167,10 +167,10 @@ TEST(TokenLists, TheVimSyntaxFileMarksEveryTokenInItsCase) {
 
 TEST(TokenLists, TheVsCodeGrammarMarksEveryTokenInItsCase) {
   // "match": "\\*(keyword|...)\\*" and the same after (?i).
-  SyntaxTokens found = syntax_tokens(
-      "editors/vscode/syntaxes/mirdlek.tmLanguage.json",
-      std::regex(R"re("match": "\\\\\*\(([A-Za-z|]+)\)\\\\\*")re"),
-      std::regex(R"re("match": "\(\?i\)\\\\\*\(([A-Za-z|]+)\)\\\\\*")re"));
+  SyntaxTokens found =
+      syntax_tokens("editors/vscode/syntaxes/mirdlek.tmLanguage.json",
+                    std::regex(R"re("match": "\\\\\*\(([A-Za-z|]+)\)\\\\\*")re"),
+                    std::regex(R"re("match": "\(\?i\)\\\\\*\(([A-Za-z|]+)\)\\\\\*")re"));
   EXPECT_EQ(found.exact, table_tokens(TokenCase::Exact));
   EXPECT_EQ(found.any_case, table_tokens(TokenCase::AnyCase));
 }

@@ -9,8 +9,8 @@
 #include "check/check_lengths.h"
 #include "check/check_phrases.h"
 #include "check/check_records.h"
-#include "check/check_support.h"
 #include "check/check_shadowing.h"
+#include "check/check_support.h"
 #include "check/check_tokens.h"
 #include "kb/display.h"
 #include "sample_questions.h"
@@ -67,7 +67,8 @@ CheckReport check_report(const LoadedKb& loaded, const CommonWords& common) {
   // Mended copies run the samples again only when some fail.
   KbCheck check = samples.findings.empty() ? KbCheck(structural_findings)
                                            : KbCheck(structural_and_sample_findings);
-  take(out, group_by_cause(loaded, structural_findings(loaded), check, std::move(samples.findings)));
+  take(out,
+       group_by_cause(loaded, structural_findings(loaded), check, std::move(samples.findings)));
   check_contexts_by_time_of_day(loaded, out);
   explain_unreachable_contexts(loaded, out);
   take(out, token_findings(loaded));

@@ -27,8 +27,7 @@ struct CheckReport {
   std::vector<SampleOutcome> samples;  // what took each sample question, in file order
 };
 // `common` is the evidence that a phrase is found inside longer words.
-CheckReport check_report(const LoadedKb& loaded,
-                         const CommonWords& common = CommonWords::system());
+CheckReport check_report(const LoadedKb& loaded, const CommonWords& common = CommonWords::system());
 // The findings alone.
 std::vector<Diagnostic> check_kb(const LoadedKb& loaded,
                                  const CommonWords& common = CommonWords::system());

@@ -132,7 +132,7 @@ std::vector<PoolWord> word_pool(const LoadedKb& loaded, const CommonWords& commo
   for (auto& [word, count] : uses) pool.push_back({word, kOwnWordRank, count});
   std::sort(pool.begin(), pool.end(), commoner);
   for (const CommonWord& word : common.words()) {  // commonest first already
-    if (word.rank > kCommonestRank) break;           // the rarer: add_rarer_compounds
+    if (word.rank > kCommonestRank) break;         // the rarer: add_rarer_compounds
     if (!uses.count(word.text)) pool.push_back({word.text, word.rank, 0});
   }
   return pool;
@@ -243,8 +243,9 @@ class TwoWordForms {
     for (size_t at = 0; at < capitals.size();) {
       size_t end = letters_end(at);
       bool starts_word = end > at && (at == 0 || !is_word_letter(capitals[at - 1]));
-      bool wanted = starts_word && std::binary_search(firsts_.begin(), firsts_.end(),
-                                                      std::string_view(capitals).substr(at, end - at));
+      bool wanted =
+          starts_word && std::binary_search(firsts_.begin(), firsts_.end(),
+                                            std::string_view(capitals).substr(at, end - at));
       if (wanted && end < capitals.size() && capitals[end] == ' ') {
         size_t next_end = letters_end(end + 1);
         bool ends_word = next_end == capitals.size() || !is_word_letter(capitals[next_end]);
@@ -314,14 +315,16 @@ struct IrregularForm {
   std::string_view form;
 };
 constexpr IrregularForm kIrregularForms[] = {
-    {"BEAT", "BEATEN"},   {"BITE", "BITTEN"},     {"BLOW", "BLOWN"},   {"DRAW", "DRAWN"},
-    {"DRIVE", "DRIVEN"},  {"EAT", "EATEN"},       {"FALL", "FALLEN"},  {"FORGIVE", "FORGIVEN"},
-    {"FORGOT", "FORGOTTEN"}, {"GIVE", "GIVEN"},   {"GOT", "GOTTEN"},   {"GROW", "GROWN"},
-    {"HIDE", "HIDDEN"},   {"KNOW", "KNOWN"},      {"MISTAKE", "MISTAKEN"}, {"MOW", "MOWN"},
-    {"OX", "OXEN"},       {"PROVE", "PROVEN"},    {"RIDE", "RIDDEN"},  {"RISE", "RISEN"},
-    {"SEE", "SEEN"},      {"SEW", "SEWN"},        {"SHAKE", "SHAKEN"}, {"SHOW", "SHOWN"},
-    {"SOW", "SOWN"},      {"STRIVE", "STRIVEN"},  {"TAKE", "TAKEN"},   {"THROW", "THROWN"},
-    {"WRITE", "WRITTEN"},
+    {"BEAT", "BEATEN"},  {"BITE", "BITTEN"},      {"BLOW", "BLOWN"},
+    {"DRAW", "DRAWN"},   {"DRIVE", "DRIVEN"},     {"EAT", "EATEN"},
+    {"FALL", "FALLEN"},  {"FORGIVE", "FORGIVEN"}, {"FORGOT", "FORGOTTEN"},
+    {"GIVE", "GIVEN"},   {"GOT", "GOTTEN"},       {"GROW", "GROWN"},
+    {"HIDE", "HIDDEN"},  {"KNOW", "KNOWN"},       {"MISTAKE", "MISTAKEN"},
+    {"MOW", "MOWN"},     {"OX", "OXEN"},          {"PROVE", "PROVEN"},
+    {"RIDE", "RIDDEN"},  {"RISE", "RISEN"},       {"SEE", "SEEN"},
+    {"SEW", "SEWN"},     {"SHAKE", "SHAKEN"},     {"SHOW", "SHOWN"},
+    {"SOW", "SOWN"},     {"STRIVE", "STRIVEN"},   {"TAKE", "TAKEN"},
+    {"THROW", "THROWN"}, {"WRITE", "WRITTEN"},
 };
 
 // Whether `word` is `stem` with endings, its last letter doubled (PINNED),
@@ -481,14 +484,14 @@ void report_holders(const LoadedKb& loaded, const OpenPhrase& phrase, const Hold
                      topic_name(loaded, phrase.topic);
   std::string both_blanks = "\" " + escape_text(phrase.word) + " \"";
   int line = phrase_line(loaded, phrase.topic, phrase.number);
-  std::string message =
-      what + " is found inside longer words, and takes the questions that hold them: " +
-      listed(held.inside);
-  std::string hint = "write it with a blank after it, \"" + escape_text(stored) +
-                     " \", so that it ends a word";
+  std::string message = what +
+                        " is found inside longer words, and takes the questions that hold them: " +
+                        listed(held.inside);
+  std::string hint =
+      "write it with a blank after it, \"" + escape_text(stored) + " \", so that it ends a word";
   if (!held.ends.empty()) {
-    message += "; a blank after it would not keep it out of the words it ends: " +
-               listed(held.ends);
+    message +=
+        "; a blank after it would not keep it out of the words it ends: " + listed(held.ends);
     hint += "; only a blank before it too, " + both_blanks +
             ", keeps it out of those, and that also keeps it from the very start of a question";
   }
@@ -525,8 +528,9 @@ std::vector<std::string> compound_firsts(const LoadedKb& loaded, const std::vect
 // The rarer words of the larger list that a phrase begins with, as
 // TwoWordForms finds them: after the commonest in the pool, and after the
 // other words each phrase is found in.
-void add_rarer_compounds(const LoadedKb& loaded, const CommonWords& common, const std::vector<OpenPhrase>& phrases,
-                         std::vector<PoolWord>& pool, std::vector<std::vector<Inside>>& inside) {
+void add_rarer_compounds(const LoadedKb& loaded, const CommonWords& common,
+                         const std::vector<OpenPhrase>& phrases, std::vector<PoolWord>& pool,
+                         std::vector<std::vector<Inside>>& inside) {
   std::vector<std::string> firsts = compound_firsts(loaded, phrases);
   if (firsts.empty()) return;
   const TwoWordForms two_words(loaded, std::move(firsts));

@@ -44,8 +44,8 @@ struct Mend {
   Cause cause;
   int line;  // the file line the cause stands on
   enum class Edit { Replace, InsertBefore, Delete } edit = Edit::Replace;
-  std::string text;  // Replace: the mended line
-  int count = 0;     // CountTooMany, CountTooFew: the count as written
+  std::string text;    // Replace: the mended line
+  int count = 0;       // CountTooMany, CountTooFew: the count as written
   int named_line = 0;  // MissingEmptyLine: the line that begins the topic
 };
 

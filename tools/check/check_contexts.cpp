@@ -131,8 +131,7 @@ std::vector<Diagnostic> unreachable_context_findings(const LoadedKb& loaded) {
   for (int i = 0; i < loaded.kb.topic_count; ++i) {
     const Slot& context = loaded.kb.topics[i].context;
     if (!context || begins_a_reply(context, templates)) continue;
-    error(out, loaded.topics[i].context_line, unreachable_message(loaded, i),
-          kUnreachableHint);
+    error(out, loaded.topics[i].context_line, unreachable_message(loaded, i), kUnreachableHint);
   }
   return out;
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "check/check_support.h"
-#include "console/cp437.h"
 #include "check/utf8.h"
+#include "console/cp437.h"
 
 namespace mirdlek {
 
@@ -168,8 +168,8 @@ void check_control_codes_line(const KbLine& line, Findings& out) {
     message += "draws this reply's control codes as code page 437 glyphs: " + drawn;
   if (!drawn.empty() && !acted.empty()) message += "; and ";
   if (!acted.empty())
-    message += "acts on " + std::string(drawn.empty() ? "this reply's " : "") +
-               "control codes: " + acted;
+    message +=
+        "acts on " + std::string(drawn.empty() ? "this reply's " : "") + "control codes: " + acted;
   if (more > 0) message += "; " + std::to_string(more) + " more besides";
   warning(out, line.line_number, message,
           seen.find('\t') != std::string::npos

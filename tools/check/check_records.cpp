@@ -103,9 +103,9 @@ std::string_view misspelt_alias_marker(std::string_view text) {
   size_t close = text.find('*', 1);
   if (close == std::string_view::npos) return {};
   std::string_view word = text.substr(1, close - 1);
-  if (word.size() + 1 < kAliasName.size() ||
-      !std::all_of(word.begin(), word.end(),
-                   [](char c) { return to_capital(c) >= 'A' && to_capital(c) <= 'Z'; }))
+  if (word.size() + 1 < kAliasName.size() || !std::all_of(word.begin(), word.end(), [](char c) {
+        return to_capital(c) >= 'A' && to_capital(c) <= 'Z';
+      }))
     return {};
   size_t slips = edit_distance(in_capitals(word), kAliasName);
   return slips > 0 && slips <= kAliasSlips ? text.substr(0, close + 1) : std::string_view();

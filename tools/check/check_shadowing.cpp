@@ -173,8 +173,8 @@ void check_taken_negations(const LoadedKb& loaded, Findings& out) {
 // them: DO gives DON'T, IS ISN'T, CAN CANNOT and CAN'T. A phrase that ends
 // with one of them, without a blank after it, is found in its negations.
 constexpr std::string_view kNegatedInOneWord[] = {
-    "DO",   "DOES",  "DID",    "IS",    "ARE",  "WAS",  "WERE",  "HAS", "HAVE",
-    "HAD",  "COULD", "SHOULD", "WOULD", "MUST", "NEED", "MIGHT", "CAN"};
+    "DO",  "DOES",  "DID",    "IS",    "ARE",  "WAS",  "WERE",  "HAS", "HAVE",
+    "HAD", "COULD", "SHOULD", "WOULD", "MUST", "NEED", "MIGHT", "CAN"};
 
 std::vector<std::string> one_word_negations(std::string_view word) {
   if (std::find(std::begin(kNegatedInOneWord), std::end(kNegatedInOneWord), word) ==
@@ -232,7 +232,8 @@ void check_one_word_negations(const LoadedKb& loaded, Findings& out) {
       std::optional<TopicChoice> meant;
       std::string meant_in;  // the question the later topic's phrase was found in
       for (const std::string& negation : one_word_negations(word)) {
-        std::string question = std::string(trimmed(words.substr(0, last_word))) + " " + negation + " ";
+        std::string question =
+            std::string(trimmed(words.substr(0, last_word))) + " " + negation + " ";
         if (words.front() == ' ') question = " " + question;
         std::optional<TopicChoice> chosen =
             choose_topic(kb, index, asked_after, question, question);
@@ -250,7 +251,9 @@ void check_one_word_negations(const LoadedKb& loaded, Findings& out) {
       if (!meant || own_negations) continue;
       std::string questions;
       for (size_t i = 0; i < taken.size(); ++i)
-        questions += std::string(i == 0 ? "" : i + 1 == taken.size() ? " and " : ", ") +
+        questions += std::string(i == 0                  ? ""
+                                 : i + 1 == taken.size() ? " and "
+                                                         : ", ") +
                      quoted(taken[i]);
       std::string what = phrase_kind(phrase.number) + " " + quoted(phrase.text) + " of topic " +
                          topic_name(loaded, earlier) + " takes the negation" +
@@ -318,10 +321,10 @@ constexpr int kFewNoMatchReplies = 4;
 std::string ordinal(int n) {
   int tens = n % 100;
   const char* suffix = tens >= 11 && tens <= 13 ? "th"
-                       : n % 10 == 1             ? "st"
-                       : n % 10 == 2             ? "nd"
-                       : n % 10 == 3             ? "rd"
-                                                 : "th";
+                       : n % 10 == 1            ? "st"
+                       : n % 10 == 2            ? "nd"
+                       : n % 10 == 3            ? "rd"
+                                                : "th";
   return std::to_string(n) + suffix;
 }
 
@@ -334,12 +337,12 @@ void check_few_nomatch_replies(const LoadedKb& loaded, Findings& out) {
   int line = 0;
   for (const KbLine& read : loaded.lines)
     if (read.role == LineRole::NoMatchCount) line = read.line_number;
-  out.push_back(Diagnostic{
-      line, Severity::Note,
-      "the no-match block gives " + std::to_string(given) +
-          (given == 1 ? " reply" : " replies") + ", each once: the conversation ends at the " +
-          ordinal(given + 1) + " question that no topic takes",
-      "add no-match replies to let it go on longer"});
+  out.push_back(Diagnostic{line, Severity::Note,
+                           "the no-match block gives " + std::to_string(given) +
+                               (given == 1 ? " reply" : " replies") +
+                               ", each once: the conversation ends at the " + ordinal(given + 1) +
+                               " question that no topic takes",
+                           "add no-match replies to let it go on longer"});
 }
 
 }  // namespace

@@ -117,7 +117,6 @@ Expansion expand_for_check(std::string_view template_text, std::string question,
   return expand_template(template_text, texts, previous_reply, nine_o_clock);
 }
 
-
 std::string topic_at(const LoadedKb& loaded, int topic) {
   return "topic " + topic_name(loaded, topic) + " at line " +
          std::to_string(loaded.topics[topic].keyword_line);

@@ -6,10 +6,10 @@
 
 #include "check/check_phrases.h"
 #include "check/check_support.h"
+#include "check/edit_distance.h"
 #include "console/ascii.h"
 #include "conversation/topic_matching.h"
 #include "kb/display.h"
-#include "check/edit_distance.h"
 #include "kb/kb_navigation.h"
 #include "knowledge/tokens.h"
 #include "reply/expand.h"
@@ -222,8 +222,10 @@ std::string blank_trouble(std::string_view expanded) {
     char after = close + 1 < expanded.size() ? expanded[close + 1] : ' ';
     bool doubled = (before == ' ' && inserted.front() == ' ') ||
                    (after == ' ' && inserted.back() == ' ' && close + 1 < expanded.size());
-    bool joined = (open > 0 && is_letter_digit_or_apostrophe(before) && is_letter_digit_or_apostrophe(inserted.front())) ||
-                  (is_letter_digit_or_apostrophe(after) && is_letter_digit_or_apostrophe(inserted.back()));
+    bool joined =
+        (open > 0 && is_letter_digit_or_apostrophe(before) &&
+         is_letter_digit_or_apostrophe(inserted.front())) ||
+        (is_letter_digit_or_apostrophe(after) && is_letter_digit_or_apostrophe(inserted.back()));
     if (doubled) return "gives two blanks in a row: " + quoted(plain);
     if (joined) return "runs words together: " + quoted(plain);
   }

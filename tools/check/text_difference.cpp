@@ -21,15 +21,24 @@ bool is_word_character(char c) {
 // The names of the marks an author leaves out or adds while copying.
 std::string mark_name(char c) {
   switch (c) {
-    case ',': return "a comma";
-    case '.': return "a full stop";
-    case '!': return "an exclamation mark";
-    case '?': return "a question mark";
-    case ';': return "a semicolon";
-    case ':': return "a colon";
-    case '-': return "a hyphen";
-    case ' ': return "a blank";
-    default: return "";
+    case ',':
+      return "a comma";
+    case '.':
+      return "a full stop";
+    case '!':
+      return "an exclamation mark";
+    case '?':
+      return "a question mark";
+    case ';':
+      return "a semicolon";
+    case ':':
+      return "a colon";
+    case '-':
+      return "a hyphen";
+    case ' ':
+      return "a blank";
+    default:
+      return "";
   }
 }
 
@@ -110,8 +119,8 @@ std::string difference(std::string_view copy, std::string_view original,
   while (start > 0 && is_word_character(copy[start - 1])) --start;
   size_t copy_end = copy.size() - same_end, original_end = original.size() - same_end;
   while (copy_end < copy.size() && is_word_character(copy[copy_end])) ++copy_end, ++original_end;
-  return quoted(original.substr(start, original_end - start)) + " where " +
-         std::string(copy_name) + " has " + quoted(copy.substr(start, copy_end - start));
+  return quoted(original.substr(start, original_end - start)) + " where " + std::string(copy_name) +
+         " has " + quoted(copy.substr(start, copy_end - start));
 }
 
 }  // namespace mirdlek

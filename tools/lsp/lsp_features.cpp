@@ -5,15 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "console/ascii.h"
 #include "check/check.h"
 #include "check/check_support.h"
-#include "kb/display.h"
-#include "explain.h"
-#include "kb/kb_navigation.h"
-#include "knowledge/tokens.h"
-#include "kb/numbering.h"
+#include "console/ascii.h"
 #include "coverage.h"
+#include "explain.h"
+#include "kb/display.h"
+#include "kb/kb_navigation.h"
+#include "kb/numbering.h"
+#include "knowledge/tokens.h"
 #include "sample_questions.h"
 
 namespace mirdlek::lsp {

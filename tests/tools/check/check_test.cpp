@@ -113,16 +113,17 @@ TEST(CheckSummary, CountsTopicsSampleQuestionsAndFindingsBySeverity) {
 TEST(CheckContexts, ATopicsOwnResponseMakesItsContextReachable) {
   // The context rule compares all but the last character of a template that
   // is one longer than the context: "Is it on?!" lets "Is it on?" in.
-  LoadedKb loaded =
-      test_support::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!", "Is it on?", "YES",
-                                "1", "Good.", "NOMATCH", "4", "Sorry?", "Pardon?", "Go on.", "Say more."});
+  LoadedKb loaded = test_support::load_lines({"1", "Hello.", "", "PRINTER", "1", "Is it on?!",
+                                              "Is it on?", "YES", "1", "Good.", "NOMATCH", "4",
+                                              "Sorry?", "Pardon?", "Go on.", "Say more."});
   EXPECT_EQ(report("f.dat", loaded), std::vector<std::string>{});
 }
 
 TEST(CheckShadowing, AnEarlierTopicWithTheSameContextShadowsAndAnotherContextDoesNot) {
   LoadedKb loaded = test_support::load_lines(
-      {"1", "Hello.", "Hello.", "HELP", "1", "Help.", "hello.", "HELP ME", "1", "Me.", "Help.",
-       "HELP ME NOW", "1", "Now.", "NOMATCH", "4", "Sorry?", "Pardon?", "Go on.", "Say more."});
+      {"1",       "Hello.", "Hello.", "HELP",    "1",           "Help.",    "hello.",
+       "HELP ME", "1",      "Me.",    "Help.",   "HELP ME NOW", "1",        "Now.",
+       "NOMATCH", "4",      "Sorry?", "Pardon?", "Go on.",      "Say more."});
   std::vector<Diagnostic> findings = check_kb(loaded, test_support::fixture_words());
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].line, 8);
@@ -146,7 +147,8 @@ TEST(CheckNoMatch, NoReplyToFallBackOnIsReportedUnlessATopicTakesEveryQuestion) 
   for (const Case& c : cases) {
     std::string text;
     for (const std::string& line : c.lines) text += line + "\n";
-    std::vector<Diagnostic> findings = check_kb(load_kb_bytes(text, 9), test_support::fixture_words());
+    std::vector<Diagnostic> findings =
+        check_kb(load_kb_bytes(text, 9), test_support::fixture_words());
     auto warned = std::find_if(findings.begin(), findings.end(), [](const Diagnostic& d) {
       return d.message.find("no no-match reply") != std::string::npos;
     });

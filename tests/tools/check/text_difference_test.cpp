@@ -36,9 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DistanceToStart,
     ::testing::Values(StartCase{"It is alwyas", "It is always open.", 2, 1, 12},  // swap
                       StartCase{"it is ALWAYS", "It is always open.", 0, 0, 12},  // capitals
-                      StartCase{"A service is 65 pounds parts", "A service is 65 pounds, parts.",
-                                1, 1, 29},                                       // a comma
-                      StartCase{"Yes, we", "Yes we can.", 1, 1, 6},              // a comma extra
+                      StartCase{"A service is 65 pounds parts", "A service is 65 pounds, parts.", 1,
+                                1, 29},                              // a comma
+                      StartCase{"Yes, we", "Yes we can.", 1, 1, 6},  // a comma extra
                       StartCase{"Is it plugged in", "Is it switched on?", 3, std::nullopt},
                       StartCase{"Hello there", "Hi.", 20, 10, 3},  // the whole reply
                       StartCase{"", "Anything.", 0, 0, 0}));
@@ -67,8 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"always\" where the context has \"alwyas\""},
         DifferenceCase{"65 pounds parts", "65 pounds, parts",
                        "a comma after \"pounds\" that the context lacks"},
-        DifferenceCase{"Yes, we can", "Yes we can", "no comma after \"Yes\", where the context has one"},
-        DifferenceCase{"Done Next", "Done. Next", "a full stop after \"Done\" that the context lacks"},
+        DifferenceCase{"Yes, we can", "Yes we can",
+                       "no comma after \"Yes\", where the context has one"},
+        DifferenceCase{"Done Next", "Done. Next",
+                       "a full stop after \"Done\" that the context lacks"},
         DifferenceCase{"Book ahead", "book ahed", "\"ahed\" where the context has \"ahead\""},
         DifferenceCase{".Hello", "Hello", "no full stop at the start, where the context has one"}));
 

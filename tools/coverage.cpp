@@ -82,7 +82,9 @@ std::string number_runs(const std::vector<int>& numbers) {
 Coverage::Coverage(const LoadedKb& loaded) : loaded_(loaded) {}
 
 void Coverage::add_sample_questions() {
-  for (const auto& [sample, choice] : run_sample_questions(loaded_).taken) {
+  for (const SampleOutcome& sample : run_sample_questions(loaded_).outcomes) {
+    if (!sample.passed) continue;
+    const TopicChoice& choice = *sample.chosen;
     topics_.insert(choice.topic);
     phrases_.insert({choice.topic, choice.found.phrase});
     for (int slot = 0; slot < kResponseCapacity; ++slot)

@@ -29,7 +29,9 @@ std::string_view sample_text(std::string_view line) {
 }
 
 // What a conversation did with a sample question: the line the editor
-// returned, and how the cycle understood and matched it.
+// returned, and how the cycle understood and matched it. Nothing after the
+// choice counts, so the conversation ends there: the reply is neither
+// expanded nor typed.
 struct SampleAnswer : ConversationObserver {
   std::optional<std::string> line;  // none: the keys left the line empty
   bool farewell = false;
@@ -44,12 +46,13 @@ struct SampleAnswer : ConversationObserver {
     question_text = progress.question_text;
     search_text = search;
     choice = chosen;
+    throw RunEnded{};
   }
 };
 
 // A console that shows nothing: it types the sample's keys and Enter, and
-// ends the conversation at the first wait, when the answer has been chosen
-// and its typing begins, or when the keys run out.
+// ends the conversation at the first wait (the farewell reply of a
+// farewell word) or when the keys run out.
 class SamplePrompt : public ConsoleBackend {
  public:
   explicit SamplePrompt(std::string_view keys) {
@@ -172,7 +175,7 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     }
     if (chosen && chosen->topic == sample.topic) {
       ++run.passed;
-      run.taken.emplace_back(sample, *chosen);
+      run.outcomes.back().passed = true;
       continue;
     }
     std::string last_template = context ? *context : std::string();

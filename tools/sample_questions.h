@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "conversation/topic_matching.h"
@@ -52,6 +51,7 @@ struct SampleOutcome {
   std::string question_text;          // as the program keeps it: normalised, typed letters
   std::optional<TopicChoice> chosen;  // none: no topic takes it, or it is a farewell word
   bool farewell = false;
+  bool passed = false;  // its own topic took it, in a context some reply begins
 };
 
 // How the samples fared: each one asked, a finding for each one that its
@@ -61,8 +61,6 @@ struct SampleQuestionRun {
   int passed = 0;
   std::vector<Diagnostic> findings;
   std::vector<SampleOutcome> outcomes;  // in file order
-  // Each sample that its topic takes, with the choice: the phrase that took it.
-  std::vector<std::pair<SampleQuestion, TopicChoice>> taken;
 };
 SampleQuestionRun run_sample_questions(const LoadedKb& loaded);
 // Asks every sample as a fresh question right after a reply that satisfies

@@ -4,7 +4,24 @@
 
 namespace mirdlek {
 
-Screen::Screen() {
+namespace {
+
+using Cells = std::array<Cell, kScreenColumns * kScreenRows>;
+
+// Every cell a blank in the default colours, made once: a screen starts as
+// a copy of it, which costs far less than setting its cells one by one.
+const Cells& blank_screen() {
+  static const Cells blank = [] {
+    Cells cells;
+    cells.fill(Cell{});
+    return cells;
+  }();
+  return blank;
+}
+
+}  // namespace
+
+Screen::Screen() : cells_(blank_screen()) {
   changes_.any = true;
 }
 
@@ -17,10 +34,13 @@ void Screen::set_window(int left, int top, int right, int bottom) {
   changes_.any = true;
 }
 
+// The window's top row is blanked cell by cell and copied, as a block, to
+// each row below it: the program clears the whole screen at every start.
 void Screen::clear_window() {
-  for (int row = window_.top; row <= window_.bottom; ++row)
-    for (int col = window_.left; col <= window_.right; ++col)
-      cells_[index(col, row)] = Cell{' ', fg_, bg_};
+  Cell* top_row = &cells_[index(window_.left, window_.top)];
+  std::fill(top_row, top_row + width(), Cell{' ', fg_, bg_});
+  for (int row = window_.top + 1; row <= window_.bottom; ++row)
+    std::copy(top_row, top_row + width(), &cells_[index(window_.left, row)]);
   cx_ = cy_ = 1;
   changes_.cleared = window_;
   changes_.scrolls_before_clear = changes_.scrolls.size();

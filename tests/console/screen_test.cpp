@@ -76,6 +76,9 @@ TEST(ScreenWindowTest, ClearFillsOnlyTheWindowInCurrentColours) {
   EXPECT_EQ(screen.cursor_y(), 1);
   EXPECT_EQ(screen.cell(3, 2), (Cell{' ', 14, kBlue}));
   EXPECT_EQ(screen.cell(10, 4), (Cell{' ', 14, kBlue}));
+  EXPECT_EQ(screen.cell(6, 3), (Cell{' ', 14, kBlue}));
+  EXPECT_EQ(screen.cell(2, 3), Cell{});
+  EXPECT_EQ(screen.cell(11, 3), Cell{});
   EXPECT_EQ(screen.cell(2, 2), Cell{});
   EXPECT_EQ(screen.cell(11, 4), Cell{});
   EXPECT_EQ(screen.cell(3, 5), Cell{});

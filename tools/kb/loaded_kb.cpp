@@ -34,16 +34,31 @@ FilePtr open_bytes(std::string_view bytes) {
 // topic n, and slots count up from the line that opens their block.
 class LineRecorder {
  public:
-  explicit LineRecorder(LoadedKb& loaded) : loaded_(loaded) {}
+  LineRecorder(LoadedKb& loaded, const KbReader& reader) : loaded_(loaded), reader_(reader) {}
 
   void operator()(const LineEvent& event) {
-    KbLine line{event.line_number, event.role, event.topic, event.slot,
-                loaded_.texts.keep(event.text)};
+    KbLine line{event.line_number, event.role, event.topic, event.slot, kept_text(event.text)};
     place(line);
     loaded_.lines.push_back(line);
   }
 
  private:
+  // The line's own bytes in the file where the text is them, as it is
+  // unless the reader dropped a carriage return inside the line or passed
+  // over a zero byte: they end where the reader now stands, before the line
+  // feed it took and the carriage return that ends a line of a DOS file.
+  std::string_view kept_text(std::string_view text) const {
+    std::string_view file = loaded_.bytes;
+    size_t end = std::min(static_cast<size_t>(reader_.offset()), file.size());
+    if (end > 0 && file[end - 1] == '\n') --end;
+    if (end > 0 && file[end - 1] == '\r') --end;
+    if (end >= text.size()) {
+      std::string_view own_bytes = file.substr(end - text.size(), text.size());
+      if (own_bytes == text) return own_bytes;
+    }
+    return loaded_.texts.keep(text);
+  }
+
   void place(KbLine& line) {
     switch (line.role) {
       case LineRole::GreetingCount:
@@ -90,6 +105,7 @@ class LineRecorder {
   }
 
   LoadedKb& loaded_;
+  const KbReader& reader_;
   int topic_ = -1;
   int next_slot_ = 0;
 };
@@ -104,9 +120,9 @@ std::unique_ptr<KbReader> run_loader(std::FILE* file, KnowledgeBase& kb, int hou
   return reader;
 }
 
-// How many lines the loader reads, so that the record of them is allocated
-// once at its final size: a file of millions of short lines would otherwise
-// hold up to three times the record while it grows.
+// How many lines the loader reads, by a run of it that keeps nothing: the
+// exact size of the record, for a file of lines so short that a bound read
+// off its bytes would be far too much.
 size_t count_loaded_lines(std::string_view bytes, int hour) {
   FilePtr file = open_bytes(bytes);
   auto kb = std::make_unique<KnowledgeBase>();
@@ -114,6 +130,29 @@ size_t count_loaded_lines(std::string_view bytes, int hour) {
   size_t count = 0;
   run_loader(file.get(), *kb, hour, [&count](const LineEvent&) { ++count; });
   return count;
+}
+
+// At least as many lines as the loader can read from `bytes`: one a line
+// feed, one for a last line without it, and one more for every further
+// kKbLineLimit bytes an over-long line is read in.
+size_t most_loaded_lines(std::string_view bytes) {
+  auto feeds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  return feeds + 1 + bytes.size() / static_cast<size_t>(kKbLineLimit);
+}
+
+// The size the record of the lines is allocated at, once, so that it never
+// grows: a file of millions of short lines would otherwise hold up to three
+// times the record while it grows. Where the bound costs no more than
+// kLineRecordPerByte record bytes per file byte it is taken as it is, which
+// saves a second run of the loader; a file of shorter lines (millions of
+// empty ones, most of them past a full topic table and never read) has its
+// lines counted first.
+constexpr size_t kLineRecordPerByte = 2;
+
+size_t line_record_size(std::string_view bytes, int hour) {
+  size_t bound = most_loaded_lines(bytes);
+  if (bound * sizeof(KbLine) <= bytes.size() * kLineRecordPerByte) return bound;
+  return count_loaded_lines(bytes, hour);
 }
 
 // Whatever the loader left unread because the topic table was full.
@@ -133,6 +172,11 @@ std::string file_type(mode_t mode) {
 }
 
 }  // namespace
+
+std::string_view TextStore::hold_file(std::string bytes) {
+  file_ = std::make_unique<const std::string>(std::move(bytes));
+  return *file_;
+}
 
 std::string_view TextStore::keep(std::string_view text) {
   if (text.empty()) return {};
@@ -163,15 +207,17 @@ void for_each_unread_line(const LoadedKb& loaded, const std::function<void(const
 
 LoadedKb load_kb_bytes(std::string bytes, int hour) {
   LoadedKb loaded;
-  loaded.bytes = std::move(bytes);
+  loaded.bytes = loaded.texts.hold_file(std::move(bytes));
   loaded.hour = hour;
   create_topic_table(loaded.kb);
   if (loaded.bytes.empty()) return loaded;
-  loaded.lines.reserve(count_loaded_lines(loaded.bytes, hour));
+  loaded.lines.reserve(line_record_size(loaded.bytes, hour));
   FilePtr file = open_bytes(loaded.bytes);
-  LineRecorder recorder(loaded);
-  std::unique_ptr<KbReader> reader = run_loader(
-      file.get(), loaded.kb, hour, [&recorder](const LineEvent& event) { recorder(event); });
+  auto reader = std::make_unique<KbReader>(file.get());
+  LineRecorder recorder(loaded, *reader);
+  LoadObserver observer = [&recorder](const LineEvent& event) { recorder(event); };
+  load_greetings(*reader, loaded.kb, hour, observer);
+  load_topics(*reader, loaded.kb, hour, observer);
   note_unread_part(*reader, loaded);
   return loaded;
 }

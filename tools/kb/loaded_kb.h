@@ -34,15 +34,19 @@ struct TopicLines {
   int count_line = 0;  // 0 when the file ended before the count line
 };
 
-// The texts of the lines, packed into large blocks that never move: a text
-// costs its own bytes alone, and a view of it stays valid as long as the
-// store, wherever the store is moved.
+// The file's bytes and the texts of the lines, none of which ever moves: a
+// view of them stays valid as long as the store, wherever the store is
+// moved. Most lines are views of the file itself; the texts the reader
+// changed (a carriage return dropped, a zero byte) are packed into large
+// blocks, where a text costs its own bytes alone.
 class TextStore {
  public:
+  std::string_view hold_file(std::string bytes);
   std::string_view keep(std::string_view text);
 
  private:
   static constexpr size_t kBlockSize = size_t{1} << 20;
+  std::unique_ptr<const std::string> file_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = 0;  // bytes taken in the last block
 };
@@ -61,7 +65,7 @@ struct LoadedKb {
   LoadedKb(const LoadedKb&) = delete;  // the lines' texts live in `texts`
   LoadedKb& operator=(const LoadedKb&) = delete;
 
-  std::string bytes;          // the file exactly as read
+  std::string_view bytes;     // the file exactly as read, held by `texts`
   int hour = 0;               // the start-up hour the load-time tokens were expanded for
   KnowledgeBase kb;           // the tables the loader filled
   std::vector<KbLine> lines;  // every line the loader read, in order
@@ -69,7 +73,7 @@ struct LoadedKb {
   // none when it read to the end. for_each_unread_line reads them.
   std::optional<UnreadPart> unread;
   std::vector<TopicLines> topics;  // by topic index, the cut-short record included
-  TextStore texts;                 // the texts of `lines`
+  TextStore texts;                 // the file and the texts of `lines`
 };
 
 // Calls `visit` with each line the loader never read, in order, as its

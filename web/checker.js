@@ -1,12 +1,17 @@
 // The authors' checker beside the consultant: a module of its own with its
-// common-word list, fetched the first time a visitor opens a knowledge base
+// commonest words, fetched the first time a visitor opens a knowledge base
 // or once the page is idle after the first screen, so that the first load
-// is the consultant alone. files.json names its files. Every allocation
-// asked of the module is tested, and what does not fit is refused.
+// is the consultant alone; the rarer words only once a check asks for
+// them. files.json names its files. Every allocation asked of the module
+// is tested, and what does not fit is refused.
 
 var pageChecker = (() => {
   const kFileList = 'files.json';
+  // What mirdlek_check gives when it looks for words of the rarer sizes,
+  // which the module does not hold yet.
+  const kAsksRarerWords = -2;
   let loading = null;
+  let rarerLoading = null;
 
   // Every file of the program is asked for with the build's version
   // (index.html), so that no cache pairs one build's page with another's
@@ -52,8 +57,17 @@ var pageChecker = (() => {
     return pointer;
   }
 
+  // Hands a word list to the module; throws when it does not fit.
+  function addWords(checker, words) {
+    const pointer = copyIn(checker, words);
+    const added = pointer && checker._mirdlek_add_common_words(pointer, words.length);
+    if (pointer) checker._free(pointer);
+    if (!added) throw new Error('the common-word list does not fit in memory');
+  }
+
   async function start() {
-    const files = (await (await fetchBytes(kFileList)).json()).checker;
+    const list = await (await fetchBytes(kFileList)).json();
+    const files = list.checker;
     // Not destructured: the build's minifier drops a destructuring
     // declaration and leaves its names undefined.
     const fetched = await Promise.all([
@@ -69,11 +83,19 @@ var pageChecker = (() => {
         return {};
       },
     });
-    const pointer = copyIn(checker, words);
-    const added = pointer && checker._mirdlek_add_common_words(pointer, words.length);
-    if (pointer) checker._free(pointer);
-    if (!added) throw new Error('the common-word list does not fit in memory');
+    addWords(checker, words);
+    checker.rarerWords = list.whenAsked.rarerWords;
     return checker;
+  }
+
+  // The rarer words, fetched and added once; a failed fetch is tried
+  // again next time.
+  function addRarerWords(checker) {
+    if (!rarerLoading) {
+      rarerLoading = fetchWords(checker.rarerWords).then((words) => addWords(checker, words))
+        .catch((error) => { rarerLoading = null; throw error; });
+    }
+    return rarerLoading;
   }
 
   // The checker, fetched once; a failed fetch is tried again next time.
@@ -83,7 +105,8 @@ var pageChecker = (() => {
   }
 
   // The checker on bytes: {findings: [{line, text}]}, or {findings: null}
-  // when the file or what the check needs does not fit in memory.
+  // when the file or what the check needs does not fit in memory, or
+  // {asksRarerWords: true} when the module must be given those first.
   function check(checker, name, bytes, hour) {
     const pointer = copyIn(checker, bytes);
     const namePointer = pointer && copyString(checker, name);
@@ -91,6 +114,7 @@ var pageChecker = (() => {
     if (namePointer) count = checker._mirdlek_check(pointer, bytes.length, hour, namePointer);
     if (namePointer) checker._free(namePointer);
     if (pointer) checker._free(pointer);
+    if (count === kAsksRarerWords) return { asksRarerWords: true };
     if (count < 0) return { findings: null };
     const findings = [];
     for (let i = 0; i < count; ++i)
@@ -134,7 +158,17 @@ var pageChecker = (() => {
       } catch (error) {
         return { problem: 'The file ' + file.name + ' could not be read (' + error.message + ').' };
       }
-      return Object.assign({ bytes }, check(checker, file.name, bytes, hour));
+      let checked = check(checker, file.name, bytes, hour);
+      if (checked.asksRarerWords) {
+        try {
+          await addRarerWords(checker);
+        } catch (error) {
+          return { problem: 'The file ' + file.name + ' was not opened: the checker could not be loaded (' +
+                            error.message + ').' };
+        }
+        checked = check(checker, file.name, bytes, hour);
+      }
+      return Object.assign({ bytes }, checked);
     },
   };
 })();

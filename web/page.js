@@ -304,6 +304,10 @@ var mirdlekPage = (() => {
     turnHint.hidden = !turned;
   }
   window.addEventListener('resize', fit);
+  // Fitted at once, while the rows are empty: the layout that measuring
+  // forces is then a small one, and the first screen's cells, drawn into
+  // a console of its final size, are laid out only once, for the frame.
+  fit();
 
   // The knowledge base the runs use, its name, and the run in progress.
   let kbBytes = null;
@@ -505,10 +509,8 @@ var mirdlekPage = (() => {
     pageChecker.loadWhenIdle();
   };
 
-  // The console is fitted and takes the keys once the first screen is drawn
-  // into it: measured before, the page would be laid out twice.
+  // The console takes the keys once the first screen is drawn into it.
   function showFirstScreen() {
-    fit();
     resetField();
     keyField.focus();
     performance.mark('mirdlek-first-screen');

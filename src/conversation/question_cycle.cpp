@@ -105,7 +105,7 @@ void take_turn(Session& session) {
   progress.question_text = understood.question_text;
 
   std::optional<TopicChoice> choice =
-      choose_topic(session.kb, session.phrase_index, progress.last_template, understood.search_text,
+      choose_topic(session.kb, session.phrase_index.get(), progress.last_template, understood.search_text,
                    progress.question_text, &progress);
   if (session.observer) session.observer->on_choice(progress, understood.search_text, choice);
   if (choice) {

@@ -17,7 +17,8 @@ void converse(Console& console, RunSources& sources, ConversationObserver* obser
   KnowledgeInUse knowledge;
   try {
     start_up(console, sources, log, progress, knowledge);
-    Session session{*knowledge.kb, *knowledge.phrase_index, progress, console, log, observer};
+    SessionPhraseIndex phrase_index(*knowledge.kb, knowledge.phrase_index);
+    Session session{*knowledge.kb, phrase_index, progress, console, log, observer};
     if (observer) observer->on_ready(session.kb, progress);
     question_cycle(session, sources.follows_template);
   } catch (const RunEnded&) {

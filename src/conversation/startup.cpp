@@ -38,14 +38,11 @@ void create_tables(RunSources& sources, KnowledgeInUse& knowledge) {
 }
 
 // The load of a large file is long work with no wait in it: it takes the
-// signals that arrive meanwhile, so that Ctrl-C ends it at once. The
-// phrase index is built once the topics are in, once per load.
+// signals that arrive meanwhile, so that Ctrl-C ends it at once.
 void load_knowledge_base(KnowledgeBaseLoader& loader, KnowledgeInUse& knowledge, int hour,
                          Console& console) {
   loader.load(*knowledge.loaded_kb, hour, [&console] { console.backend().take_signals(); });
-  knowledge.loaded_index = std::make_unique<PhraseIndex>(*knowledge.loaded_kb);
   knowledge.kb = knowledge.loaded_kb.get();
-  knowledge.phrase_index = knowledge.loaded_index.get();
 }
 
 }  // namespace

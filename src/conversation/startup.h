@@ -11,9 +11,8 @@ namespace mirdlek {
 // the one start-up loaded for it alone, which it then owns.
 struct KnowledgeInUse {
   const KnowledgeBase* kb = nullptr;
-  const PhraseIndex* phrase_index = nullptr;
+  const PhraseIndex* phrase_index = nullptr;  // none for a loaded one: the session builds it
   std::unique_ptr<KnowledgeBase> loaded_kb;
-  std::unique_ptr<PhraseIndex> loaded_index;
 };
 
 // Start-up: shows the reading message, takes the knowledge base from its

@@ -112,7 +112,7 @@ struct Delivery {
   MemoryBackend backend;
   Console console{backend};
   KnowledgeBase kb;
-  PhraseIndex phrase_index{kb};
+  SessionPhraseIndex phrase_index{kb, nullptr};
   ConversationProgress state;
   LogFile log_file{log_path};
   ConversationLog log{&log_file};

@@ -501,6 +501,28 @@ void report_holders(const LoadedKb& loaded, const OpenPhrase& phrase, const Hold
       std::string(phrase.number == kKeywordPhrase ? "" : "*ALIAS* ") + "\"" + stored + " \""};
 }
 
+// The phrases of the topics that answer which stand open at an end, in
+// file order.
+std::vector<OpenPhrase> open_phrases(const KnowledgeBase& kb) {
+  std::vector<OpenPhrase> phrases;
+  for (int topic = 0; topic < kb.topic_count; ++topic) {
+    if (!topic_has_responses(kb, topic)) continue;
+    for (const NumberedPhrase& phrase : findable_numbered(kb.topics[topic]))
+      if (auto open = open_phrase(topic, phrase)) phrases.push_back(*open);
+  }
+  return phrases;
+}
+
+// The words of the phrases that a longer word may begin, sorted: those of
+// topics without a context.
+std::vector<std::string> compound_firsts(const LoadedKb& loaded, const std::vector<OpenPhrase>& phrases) {
+  std::vector<std::string> firsts;
+  for (const OpenPhrase& phrase : phrases)
+    if (!loaded.kb.topics[phrase.topic].context) firsts.push_back(phrase.word);
+  std::sort(firsts.begin(), firsts.end());
+  return firsts;
+}
+
 }  // namespace
 
 // The rarer words of the larger list that a phrase begins with, as
@@ -509,11 +531,8 @@ void report_holders(const LoadedKb& loaded, const OpenPhrase& phrase, const Hold
 void add_rarer_compounds(const LoadedKb& loaded, const CommonWords& common,
                          const std::vector<OpenPhrase>& phrases, std::vector<PoolWord>& pool,
                          std::vector<std::vector<Inside>>& inside) {
-  std::vector<std::string> firsts;
-  for (const OpenPhrase& phrase : phrases)
-    if (!loaded.kb.topics[phrase.topic].context) firsts.push_back(phrase.word);
+  std::vector<std::string> firsts = compound_firsts(loaded, phrases);
   if (firsts.empty()) return;
-  std::sort(firsts.begin(), firsts.end());
   const TwoWordForms two_words(loaded, std::move(firsts));
   std::unordered_map<std::string, size_t> added;  // word, its place in the pool
   for (size_t id = 0; id < phrases.size(); ++id) {
@@ -527,14 +546,18 @@ void add_rarer_compounds(const LoadedKb& loaded, const CommonWords& common,
   }
 }
 
+bool asks_rarer_words(const LoadedKb& loaded) {
+  std::vector<OpenPhrase> phrases = open_phrases(loaded.kb);
+  std::vector<std::string> firsts = compound_firsts(loaded, phrases);
+  if (firsts.empty()) return false;
+  const TwoWordForms two_words(loaded, std::move(firsts));
+  return std::any_of(phrases.begin(), phrases.end(),
+                     [&](const OpenPhrase& phrase) { return !two_words.compounds(phrase).empty(); });
+}
+
 std::vector<Diagnostic> boundary_findings(const LoadedKb& loaded, const CommonWords& common) {
   const KnowledgeBase& kb = loaded.kb;
-  std::vector<OpenPhrase> phrases;
-  for (int topic = 0; topic < kb.topic_count; ++topic) {
-    if (!topic_has_responses(kb, topic)) continue;
-    for (const NumberedPhrase& phrase : findable_numbered(kb.topics[topic]))
-      if (auto open = open_phrase(topic, phrase)) phrases.push_back(*open);
-  }
+  std::vector<OpenPhrase> phrases = open_phrases(kb);
   Findings out;
   if (phrases.empty()) return out;
 

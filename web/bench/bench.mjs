@@ -141,6 +141,9 @@ try {
   const checkerFiles = ['files.json', ...Object.values(files.checker)];
   const checker = packed(checkerFiles);
   figure(`The checker on top (${checkerFiles.join(', ')})`, checker.text, '<= 60 kB gzip', checker.gzip <= 60000);
+  // The rarer words, which only a check that looks for a word in them fetches.
+  const whenAsked = Object.values(files.whenAsked);
+  figure(`Only for a check that asks for them (${whenAsked.join(', ')})`, packed(whenAsked).text, '-', true);
 
   // First screen: from navigation start to the frame after the banner was
   // drawn, medians of nine cold loads of the page and of the plain-HTML

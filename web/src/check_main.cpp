@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/check_boundaries.h"
 #include "kb/loaded_kb.h"
 
 namespace {
@@ -22,6 +23,9 @@ struct Finding {
 std::vector<Finding> findings;
 
 mirdlek::CommonWords common_words;
+// Whether the rarer sizes of the list have been added: a check that looks
+// for words in them waits for them (mirdlek_check).
+bool holds_rarer_words = false;
 
 // The latest text the page asked for, kept until the next.
 std::string message;
@@ -30,20 +34,38 @@ std::string message;
 
 extern "C" {
 
-// Adds the common-word list: each of the tool's lists under a line "@RANK",
-// its words one a line, as the tool reads them from its files; false when
-// it does not fit.
+// Adds common words as the build ships them (web/front_code_words.py): under
+// a line "#RANK", each word of that rank front-coded, one a line (a
+// character chr(48 + n) saying that it begins with the first n letters of
+// the word before, then its other letters). False when they do not fit.
 EMSCRIPTEN_KEEPALIVE bool mirdlek_add_common_words(const char* text, int size) {
-  std::string_view lists(text, static_cast<size_t>(size));
+  std::string_view lines(text, static_cast<size_t>(size));
   try {
-    while (!lists.empty()) {
-      size_t end = std::min(lists.find('\n'), lists.size());
-      int rank = std::atoi(std::string(lists.substr(1, end)).c_str());
-      lists.remove_prefix(std::min(end + 1, lists.size()));
-      size_t next = std::min(lists.find("\n@"), lists.size());
-      common_words.add_list(lists.substr(0, next), rank);
-      lists.remove_prefix(std::min(next + 1, lists.size()));
+    std::string words;  // one rank's, one a line, as the tool reads its files
+    std::string word;
+    int rank = 0;
+    auto add_rank = [&] {
+      if (rank) common_words.add_list(words, rank);
+      if (rank > mirdlek::kCommonestRank) holds_rarer_words = true;
+      words.clear();
+    };
+    while (!lines.empty()) {
+      size_t end = std::min(lines.find('\n'), lines.size());
+      std::string_view line = lines.substr(0, end);
+      lines.remove_prefix(std::min(end + 1, lines.size()));
+      if (line.empty()) continue;
+      if (line[0] == '#') {
+        add_rank();
+        rank = std::atoi(std::string(line.substr(1)).c_str());
+        word.clear();
+        continue;
+      }
+      size_t shared = std::min(static_cast<size_t>(std::max(line[0] - '0', 0)), word.size());
+      word.resize(shared);
+      word.append(line.substr(1));
+      words.append(word).push_back('\n');
     }
+    add_rank();
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -62,13 +84,15 @@ EMSCRIPTEN_KEEPALIVE const char* mirdlek_too_large(const char* file_name) {
 }
 
 // Checks a knowledge base's bytes, with the load-time tokens expanded for
-// `hour`; gives the number of findings, or -1 when it does not fit in
-// memory.
+// `hour`; gives the number of findings, -1 when it does not fit in memory,
+// or -2 when the check looks for words of the list's rarer sizes and they
+// have not been added yet: the page adds them and asks again.
 EMSCRIPTEN_KEEPALIVE int mirdlek_check(const char* bytes, int size, int hour,
                                        const char* file_name) {
   findings.clear();
   try {
     auto loaded = mirdlek::load_kb_bytes(std::string(bytes, static_cast<size_t>(size)), hour);
+    if (!holds_rarer_words && mirdlek::asks_rarer_words(loaded)) return -2;
     for (const auto& diagnostic : mirdlek::check_kb(loaded, common_words))
       findings.push_back({diagnostic.line, mirdlek::format_diagnostic(file_name, diagnostic)});
   } catch (const std::bad_alloc&) {

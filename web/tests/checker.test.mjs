@@ -12,7 +12,9 @@ import { launch, openPage, serve, sourceDir, waitForLastLine, waitForPrompt, web
 
 const program = process.env.MIRDLEK ?? path.join(sourceDir, 'build', 'mirdlek');
 const kbTool = path.join(path.dirname(program), 'mirdlek-kb');
-const checkerFiles = Object.values(JSON.parse(readFileSync(path.join(webOut, 'files.json'), 'utf8')).checker);
+const fileList = JSON.parse(readFileSync(path.join(webOut, 'files.json'), 'utf8'));
+const checkerFiles = Object.values(fileList.checker);
+const rarerWords = fileList.whenAsked.rarerWords;
 
 // The findings as the tool prints them, its summary line left out, read at
 // the page's virtual clock (09:05) from the file's own folder.
@@ -56,6 +58,9 @@ describe('the checker', () => {
     { name: 'a phrase found inside longer words, which only the common-word list shows',
       file: path.join(sourceDir, 'tests', 'tools', 'fixtures', 'check', 'phrase_inside_words.dat'),
       holds: 'is found inside longer words' },
+    { name: 'a phrase that begins rarer words, which only the rarer sizes of the list show',
+      file: path.join(sourceDir, 'tests', 'tools', 'fixtures', 'check', 'phrase_starts_rare_words.dat'),
+      holds: '"[gear]box"' },
   ];
   for (const { name, file, holds } of sameAsTool) {
     test(`gives the findings of mirdlek-kb check on ${name}`, async () => {
@@ -86,6 +91,16 @@ describe('the checker', () => {
     await page.waitForFunction(() => /^Check of kettle2/.test(document.getElementById('report-title').textContent));
     const fetched = await pageFetched(page);
     for (const name of checkerFiles) assert.equal(fetched.filter((request) => request === name).length, 1, name);
+    // No phrase of the kettle's begins two words of its texts: no check
+    // of it looks for the rarer words.
+    assert.ok(!fetched.includes(rarerWords), fetched.join(', '));
+    const rare = path.join(sourceDir, 'tests', 'tools', 'fixtures', 'check', 'phrase_starts_rare_words.dat');
+    for (const name of ['rare.dat', 'rare2.dat']) {
+      await openFile(page, name, readFileSync(rare));
+      await page.waitForFunction((title) => document.getElementById('report-title').textContent.startsWith(title),
+                                 'Check of ' + name);
+    }
+    assert.equal((await pageFetched(page)).filter((request) => request === rarerWords).length, 1);
     await page.context().close();
   });
 

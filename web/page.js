@@ -270,15 +270,14 @@ var mirdlekPage = (() => {
   const kWideForReport = 900;
   const kNarrowWindow = 600;
   let columnsPerRowHeight = 0;
-  // 80 columns' width over one row's height, in the console's font.
+  // 80 columns' width over one row's height, in the console's font (its
+  // size is the row's height over 1.2). Measured on a canvas, which lays
+  // nothing out: text on the page would force a layout before the first
+  // frame. The font is the one the console's style names.
   function measureColumns() {
-    const probe = document.createElement('span');
-    probe.textContent = ' '.repeat(kColumns);
-    probe.style.fontSize = '100px';
-    screenBox.appendChild(probe);
-    const width = probe.getBoundingClientRect().width;
-    probe.remove();
-    return width / 120;
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = '100px ' + getComputedStyle(consoleBox).fontFamily;
+    return context.measureText(' '.repeat(kColumns)).width / 120;
   }
   function fit() {
     if (!columnsPerRowHeight) columnsPerRowHeight = measureColumns();
@@ -304,9 +303,8 @@ var mirdlekPage = (() => {
     turnHint.hidden = !turned;
   }
   window.addEventListener('resize', fit);
-  // Fitted at once, while the rows are empty: the layout that measuring
-  // forces is then a small one, and the first screen's cells, drawn into
-  // a console of its final size, are laid out only once, for the frame.
+  // Fitted at once, so that the first screen's cells, drawn into a console
+  // of its final size, are laid out only once, for the frame.
   fit();
 
   // The knowledge base the runs use, its name, and the run in progress.

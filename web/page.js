@@ -359,11 +359,14 @@ var mirdlekPage = (() => {
     endedBy = '';
     say(kbBytes ? 'Talking with ' + kbName + '. Type a question and press Enter; Ctrl-C ends the conversation.'
                 : 'No knowledge base could be read: open one of your own.');
+    // Focused before the run draws its first screen: focusing lays the page
+    // out, which costs least while the console's rows are still as they
+    // were; the cells drawn next are laid out once, for the frame.
+    keyField.focus();
     // The run goes as far as its first wait before the call returns: the
-    // first screen is drawn (and the page laid out) by then.
+    // first screen is drawn by then.
     running = ccall('mirdlek_run', null, [], [], { async: true });
     restarting = false;
-    keyField.focus();
     await running;
     running = null;
     if (endedBy === 'restart') return;

@@ -21,7 +21,13 @@ local function start_server()
   return client_id
 end
 
+-- One autocommand however often this file is read: installed as a plugin
+-- and also read from init.lua, it would otherwise attach two servers to
+-- every buffer, and each finding would show twice.
+local group = vim.api.nvim_create_augroup('mirdlek', { clear = true })
+
 vim.api.nvim_create_autocmd('FileType', {
+  group = group,
   pattern = 'mirdlek',
   callback = function(args)
     local id = start_server()

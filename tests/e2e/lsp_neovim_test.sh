@@ -39,6 +39,9 @@ chmod +x "$dir/bin/mirdlek-kb"
 cat >"$dir/init.lua" <<LUA
 vim.opt.runtimepath:append('$SOURCE_DIR/editors/vim')
 dofile('$SOURCE_DIR/editors/nvim/mirdlek.lua')
+-- Read again, as when the installed package's plugin and init.lua both
+-- read it: still one server, each finding once.
+dofile('$SOURCE_DIR/editors/nvim/mirdlek.lua')
 LUA
 
 cp "$SOURCE_DIR/tests/tools/fixtures/lsp/mistake.dat" "$dir/kb/mirdlek.dat"

@@ -492,4 +492,22 @@ class TerminalRun {
   std::string output_;
 };
 
+// The plain read that the loaders are measured against: each line read
+// with fgets into a 1000-character buffer and copied once into an
+// allocation of its own. The caller frees the copies.
+inline std::vector<char*> fgets_and_copy(const std::string& path, size_t expected_lines = 0) {
+  std::vector<char*> lines;
+  lines.reserve(expected_lines);
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  char buffer[1000];
+  while (std::fgets(buffer, sizeof buffer - 1, in)) {
+    size_t length = std::strlen(buffer);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    std::memcpy(copy, buffer, length + 1);
+    lines.push_back(copy);
+  }
+  std::fclose(in);
+  return lines;
+}
+
 }  // namespace mirdlek::bench

@@ -388,16 +388,7 @@ BENCHMARK(BM_TraceLoad)->Unit(benchmark::kMillisecond);
 // Each line read with fgets and copied once into an allocation of its own.
 void BM_FgetsAndCopy(benchmark::State& state) {
   for (auto _ : state) {
-    std::vector<char*> lines;
-    std::FILE* in = std::fopen(fixture().path.c_str(), "r");
-    char buffer[1000];
-    while (std::fgets(buffer, sizeof buffer - 1, in)) {
-      size_t length = std::strlen(buffer);
-      char* copy = static_cast<char*>(std::malloc(length + 1));
-      std::memcpy(copy, buffer, length + 1);
-      lines.push_back(copy);
-    }
-    std::fclose(in);
+    std::vector<char*> lines = mirdlek::bench::fgets_and_copy(fixture().path);
     for (char* line : lines) std::free(line);
   }
 }

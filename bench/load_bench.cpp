@@ -120,18 +120,8 @@ void BM_BaselineFgets(benchmark::State& state) {
   const TempFile& file = kb_file();
   double total = 0;
   for (auto _ : state) {
-    std::vector<char*> lines;
-    lines.reserve(20000);
     auto start = std::chrono::steady_clock::now();
-    std::FILE* in = std::fopen(file.path().c_str(), "r");
-    char buffer[1000];
-    while (std::fgets(buffer, sizeof buffer - 1, in)) {
-      size_t length = std::strlen(buffer);
-      char* copy = static_cast<char*>(std::malloc(length + 1));
-      std::memcpy(copy, buffer, length + 1);
-      lines.push_back(copy);
-    }
-    std::fclose(in);
+    std::vector<char*> lines = mirdlek::bench::fgets_and_copy(file.path(), 20000);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
     total += took.count();

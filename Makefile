@@ -121,16 +121,25 @@ package: deps-package
 	JOBS=$(JOBS) scripts/build-deb $(PACKAGE_BUILD) $(if $(MAINTAINER),"$(MAINTAINER)")
 	lintian --pedantic --fail-on error,warning,info,pedantic $(PACKAGE_BUILD)/mirdlek_*.changes
 
-# The package installed with apt (as root), checked where it lands and by
-# the man page's example, then removed.
+# The tests the package build leaves out (those that need a terminal or a
+# whole system), run in its own build folder, on the programs that ship;
+# then the package installed with apt (as root), checked where it lands and
+# by the man page's example, and removed. With the unit tests the package
+# build runs, that is every test of a release build with Debian's flags.
+# The plain install's test gives way to the package's: the package build's
+# man page names the README as the package compresses it.
+PACKAGE_OBJ = $(PACKAGE_BUILD)/mirdlek-$$(dpkg-parsechangelog -S Version)/obj-$$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
 package-test: deps-test package
+	cd $(PACKAGE_OBJ) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE '^unit$$' \
+	  -E '^(e2e\.(make_run|bench_smoke)_test|package\.install_test)$$'
 	MIRDLEK_DEB=$$(ls $(abspath $(PACKAGE_BUILD))/mirdlek_*.deb) SOURCE_DIR=$(CURDIR) \
 	  WORK_ROOT=$(abspath $(PACKAGE_BUILD))/e2e-work bash tests/package/install_test.sh
 
-# Two builds of the packages, in other folders, times and settings, give the
-# same bytes.
-package-reproducible: deps-package
-	JOBS=$(JOBS) scripts/check-reproducible $(PACKAGE_BUILD)/reproducible
+# The packages of make package and a second build, in another folder, at
+# another time and with other settings, give the same bytes. Named with
+# package-test in one make, the two share the first build.
+package-reproducible: deps-package package
+	JOBS=$(JOBS) MAINTAINER="$(MAINTAINER)" scripts/check-reproducible $(PACKAGE_BUILD) $(PACKAGE_BUILD)/reproducible
 
 # A release build with clang and its unit tests: what one compiler leaves
 # to chance, the other often shows.
@@ -144,7 +153,7 @@ fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDLEK_FUZZ=ON \
 	  -DMIRDLEK_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: deps-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRDLEK_TESTS=OFF -DMIRDLEK_BENCH=ON \

@@ -86,7 +86,18 @@ void BrowserBackend::bell() {
   page_bell();
 }
 
+// The page paints only while the run waits, so a screen is drawn into the
+// page once, at the wait that follows it: what the run draws and draws over
+// between two waits (the start-up's notice, a word wrapped) costs the page
+// nothing.
 void BrowserBackend::present(Screen& screen) {
+  unshown_ = &screen;
+}
+
+void BrowserBackend::show() {
+  if (!unshown_) return;
+  Screen& screen = *unshown_;
+  unshown_ = nullptr;
   Screen::Changes changes = screen.take_changes();
   int cursor = cell_index(screen.cursor_column(), screen.cursor_row());
   if (!changes.any && cursor == cursor_index_) return;
@@ -97,10 +108,12 @@ void BrowserBackend::present(Screen& screen) {
 }
 
 Key BrowserBackend::next_key() {
+  show();
   return key_from_page(page_next_key());
 }
 
 void BrowserBackend::sleep_ms(int ms) {
+  show();
   if (page_sleep(ms) != 0) throw RunEnded{};
 }
 
@@ -114,10 +127,6 @@ LocalTime BrowserBackend::now() {
                         static_cast<uint8_t>(std::min(fields[5], 59)),
                         static_cast<uint8_t>(fields[6] / 10)};
   return time;
-}
-
-void BrowserBackend::finish(Screen& screen) {
-  present(screen);
 }
 
 }  // namespace mirdlek

@@ -39,6 +39,7 @@ class BrowserBackend : public ConsoleBackend {
   BrowserBackend();
 
   void bell() override;
+  // Noted, and drawn into the page at the next wait (or at the end).
   void present(Screen& screen) override;
   // Ends the run when the visitor has ended it (Ctrl-C, restart, another
   // knowledge base) while the key was awaited.
@@ -46,11 +47,14 @@ class BrowserBackend : public ConsoleBackend {
   // Throws RunEnded when the visitor ends the run during the wait.
   void sleep_ms(int ms) override;
   LocalTime now() override;
-  void finish(Screen& screen) override;
+  // Draws the screen last presented into the page, if it has not been: at
+  // each wait, and once the run is over.
+  void show();
 
  private:
   ShownCells shown_;  // what the page shows, as far as this backend told it
   int cursor_index_ = -1;
+  Screen* unshown_ = nullptr;  // presented since the page was last drawn into
 };
 
 }  // namespace mirdlek

@@ -24,6 +24,7 @@ EMSCRIPTEN_KEEPALIVE void mirdlek_run() {
   mirdlek::PageObserver observer;
   mirdlek::converse(console, sources, &observer);
   backend.finish(console.screen());
+  backend.show();
 }
 
 // The UTF-8 text of the glyph for a byte.

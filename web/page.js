@@ -359,10 +359,10 @@ var mirdlekPage = (() => {
     endedBy = '';
     say(kbBytes ? 'Talking with ' + kbName + '. Type a question and press Enter; Ctrl-C ends the conversation.'
                 : 'No knowledge base could be read: open one of your own.');
-    // Focused before the run draws its first screen: focusing lays the page
-    // out, which costs least while the console's rows are still as they
-    // were; the cells drawn next are laid out once, for the frame.
-    keyField.focus();
+    // Focused before the run draws its first screen, and without scrolling
+    // the field into view (the console is where it was), which would lay
+    // the page out before the frame does.
+    keyField.focus({ preventScroll: true });
     // The run goes as far as its first wait before the call returns: the
     // first screen is drawn by then.
     running = ccall('mirdlek_run', null, [], [], { async: true });
@@ -510,10 +510,9 @@ var mirdlekPage = (() => {
     pageChecker.loadWhenIdle();
   };
 
-  // The console takes the keys once the first screen is drawn into it.
+  // The first screen is drawn into the console, which took the keys as the
+  // run began.
   function showFirstScreen() {
-    resetField();
-    keyField.focus();
     performance.mark('mirdlek-first-screen');
   }
 

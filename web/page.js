@@ -85,34 +85,37 @@ var mirdlekPage = (() => {
   }
 
   const inBox = (byte) => byte < 32 || byte > 126;
+  // The class names of each colour pair, made once.
+  const colourClasses = [];
+  for (let colour = 0; colour < 256; ++colour) colourClasses.push('f' + (colour & 15) + ' b' + (colour >> 4));
   function drawRow(r) {
     const spans = [];
+    const rowStart = r * kColumns;
     let c = 0;
     while (c < kColumns) {
-      const index = r * kColumns + c;
+      const index = rowStart + c;
       const colour = colours[index];
       const span = document.createElement('span');
-      span.className = 'f' + (colour & 15) + ' b' + (colour >> 4);
       if (inBox(bytes[index]) || index === cursorIndex) {
-        span.classList.add('cell');
-        if (index === cursorIndex) span.classList.add('cursor');
+        span.className = colourClasses[colour] + (index === cursorIndex ? ' cell cursor' : ' cell');
         span.textContent = glyphs[bytes[index]];
         ++c;
       } else {
-        let text = '';
+        span.className = colourClasses[colour];
+        const start = c;
         for (; c < kColumns; ++c) {
-          const i = r * kColumns + c;
+          const i = rowStart + c;
           if (colours[i] !== colour || inBox(bytes[i]) || i === cursorIndex) break;
-          text += String.fromCharCode(bytes[i]);
         }
-        span.textContent = text;
+        // Bytes 32-126 are their own characters.
+        span.textContent = String.fromCharCode.apply(null, bytes.subarray(rowStart + start, rowStart + c));
       }
       spans.push(span);
     }
     rows[r].replaceChildren(...spans);
     // The row is a whole number of pixels wide, a little wider than its 80
     // cells: the last cell's background fills the rest.
-    rows[r].className = 'row b' + (colours[r * kColumns + kColumns - 1] >> 4);
+    rows[r].className = 'row b' + (colours[rowStart + kColumns - 1] >> 4);
   }
 
   // The run's state: keys typed and not yet read, the wait or key read in
@@ -542,19 +545,21 @@ var mirdlekPage = (() => {
     // Each packed cell: index (11 bits), byte (8), text colour (4),
     // background (4). Only the rows that changed are drawn again.
     draw(changed, cursor) {
-      const dirty = new Set();
-      for (const packed of changed) {
+      const dirty = new Uint8Array(kRows);
+      const rowOf = (index) => (index / kColumns) | 0;
+      for (let k = 0; k < changed.length; ++k) {
+        const packed = changed[k];
         const index = packed & 0x7ff;
         bytes[index] = (packed >>> 11) & 0xff;
         colours[index] = ((packed >>> 19) & 15) | (((packed >>> 23) & 15) << 4);
-        dirty.add(Math.floor(index / kColumns));
+        dirty[rowOf(index)] = 1;
       }
       if (cursor !== cursorIndex) {
-        if (cursorIndex >= 0) dirty.add(Math.floor(cursorIndex / kColumns));
+        if (cursorIndex >= 0 && cursorIndex < kColumns * kRows) dirty[rowOf(cursorIndex)] = 1;
         cursorIndex = cursor;
-        dirty.add(Math.floor(cursor / kColumns));
+        if (cursor >= 0 && cursor < kColumns * kRows) dirty[rowOf(cursor)] = 1;
       }
-      for (const r of dirty) if (r >= 0 && r < kRows) drawRow(r);
+      for (let r = 0; r < kRows; ++r) if (dirty[r]) drawRow(r);
       if (!performance.getEntriesByName('mirdlek-first-screen').length) showFirstScreen();
     },
     bell() {

@@ -64,6 +64,9 @@ class Screen {
   // Screen coordinates, 1-based; a position off the screen reads as a blank
   // cell, so no reader can reach past the screen.
   const Cell& cell(int column, int row) const;
+  // Every cell, row by row from the top left: cell (column, row) is at
+  // (row - 1) * kScreenColumns + column - 1.
+  const std::array<Cell, kScreenColumns * kScreenRows>& cells() const { return cells_; }
   int cursor_column() const { return window_.left + cx_ - 1; }  // screen coordinates
   int cursor_row() const { return window_.top + cy_ - 1; }
   // The bytes of one screen row, trailing blanks kept.

@@ -58,14 +58,14 @@ ScreenUpdate screen_update(const Screen::Changes& changes, const Screen& screen,
     update.row_moves.push_back({window.top, window.bottom});
     move_rows_up(shown, window.top, window.bottom);
   }
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.cell(column, row);
-      Cell& seen = shown[cell_index(column, row)];
-      if (cell == seen) continue;
-      seen = cell;
-      update.cells.push_back(pack_cell(cell_index(column, row), cell));
-    }
+  // Both row by row, so that a cell's place in either is its index.
+  const Cell* cells = screen.cells().data();
+  Cell* seen = shown.data();
+  for (int index = 0; index < static_cast<int>(shown.size()); ++index) {
+    if (cells[index] == seen[index]) continue;
+    seen[index] = cells[index];
+    update.cells.push_back(pack_cell(index, cells[index]));
+  }
   return update;
 }
 

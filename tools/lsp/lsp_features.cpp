@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "check/check.h"
@@ -92,11 +93,31 @@ std::optional<SampleQuestion> sample_at(const LoadedKb& loaded, int file_line) {
 }
 
 // What check says of a sample question: empty when its topic answers it.
-std::string sample_outcome(const LoadedKb& loaded, int file_line) {
-  for (const Diagnostic& finding : check_sample_questions(loaded))
-    if (finding.line == file_line) return finding.message;
-  return "";
-}
+// What check made of each sample question, by its line: the finding of
+// one that fails, and the lines of those that pass. A sample that is in
+// neither was not asked at all, which is no pass.
+struct SampleVerdicts {
+  std::map<int, std::string> failures;
+  std::set<int> passed;
+
+  explicit SampleVerdicts(const LoadedKb& loaded) {
+    SampleQuestionRun run = run_sample_questions(loaded);
+    for (const Diagnostic& finding : run.findings) failures.emplace(finding.line, finding.message);
+    for (const SampleOutcome& outcome : run.outcomes)
+      if (outcome.passed) passed.insert(outcome.line);
+  }
+
+  // Why a sample does not pass, if it does not: its finding, or why it
+  // was not asked.
+  std::optional<std::string> trouble(const LoadedKb& loaded, const SampleQuestion& sample) const {
+    if (auto failure = failures.find(sample.line); failure != failures.end())
+      return failure->second;
+    if (passed.contains(sample.line)) return std::nullopt;
+    bool topic_loaded = sample.topic >= 0 && sample.topic < loaded.kb.topic_count;
+    return topic_loaded ? "not asked: its keys leave the question line empty"
+                        : "not asked: its topic is cut short by the end of the file";
+  }
+};
 
 std::string unread_role(const DocumentView& document, int file_line) {
   bool unread = false;
@@ -158,9 +179,9 @@ std::string hover_text(const DocumentView& document, const KbLine& line) {
   std::optional<SampleQuestion> sample = sample_at(loaded, line.line_number);
   std::string out = line_ref(line.line_number) + ": ";
   if (sample) {
-    std::string outcome = sample_outcome(loaded, line.line_number);
     out += "sample question of " + topic_number_name(sample->topic) + "\n";
-    out += outcome.empty() ? "passes: its topic answers it\n" : outcome + "\n";
+    std::optional<std::string> trouble = SampleVerdicts(loaded).trouble(loaded, *sample);
+    out += (trouble ? *trouble : "passes: its topic answers it") + "\n";
   } else {
     out += describe_line(line) + "\n";
   }
@@ -383,16 +404,13 @@ json document_symbols(const DocumentView& document) {
 
 json code_lenses(const DocumentView& document) {
   const LoadedKb& loaded = document.loaded;
-  std::map<int, std::string> failures;
-  for (const Diagnostic& finding : check_sample_questions(loaded))
-    failures.emplace(finding.line, finding.message);
+  const SampleVerdicts verdicts(loaded);
   json out = json::array();
   for_each_sample_question(loaded, [&](const SampleQuestion& sample) {
     if (out.size() == kMaxCodeLenses) return;
-    auto failure = failures.find(sample.line);
-    std::string title = failure == failures.end()
-                            ? "passes: " + topic_reference(loaded, sample.topic) + " answers it"
-                            : failure->second;
+    std::optional<std::string> trouble = verdicts.trouble(loaded, sample);
+    std::string title =
+        trouble ? *trouble : "passes: " + topic_reference(loaded, sample.topic) + " answers it";
     out.push_back({{"range", range_json(document.lines.file_line_range(sample.line))},
                    {"command", {{"title", title}, {"command", ""}}}});
   });

@@ -35,12 +35,13 @@ TEST(LspDiagnostics, GroupCascadesUnderTheirCause) {
   EXPECT_EQ(diagnostics(view, findings), expected) << diagnostics(view, findings).dump(2);
 }
 
-// Code lenses: each sample question says whether it passes and why not,
-// and each topic's keyword line what of the topic no sample reaches.
+// Code lenses: each sample question says whether it passes and why not
+// (one that types nothing is not asked, so it does not pass either), and
+// each topic's keyword line what of the topic no sample reaches.
 TEST(LspCodeLenses, SayHowSamplesFareAndWhatNoSampleReaches) {
   std::string text =
       "1\nHi\nNOMATCH\n1\nPardon?\n\n;? my printer\nPRINTER\n*ALIAS* PRNTER\n1\nOn?\n"
-      "Never said\n;? yes\n\"YES \"\n1\nGood.\n\nSCANNER\n1\nPlugged in?\n";
+      "Never said\n;? yes\n\"YES \"\n1\nGood.\n\n;?\nSCANNER\n1\nPlugged in?\n";
   LineIndex lines(text);
   LoadedKb loaded = load_kb_bytes(text, 9);
   DocumentView view{"file:///a.dat", text, lines, loaded, 9};
@@ -48,15 +49,17 @@ TEST(LspCodeLenses, SayHowSamplesFareAndWhatNoSampleReaches) {
   for (const json& lens : code_lenses(view))
     titles.emplace_back(lens["range"]["start"]["line"].get<int>() + 1,
                         lens["command"]["title"].get<std::string>());
-  ASSERT_EQ(titles.size(), 5u);
+  ASSERT_EQ(titles.size(), 6u);
   EXPECT_EQ(titles[0],
             std::make_pair(7, std::string("passes: topic 1 \"PRINTER\" (line 8) answers it")));
   EXPECT_EQ(titles[1].first, 13);
   EXPECT_NE(titles[1].second.find("the topic never answers it"), std::string::npos)
       << titles[1].second;
-  EXPECT_EQ(titles[2], std::make_pair(8, std::string("no sample question reaches alias 1")));
-  EXPECT_EQ(titles[3], std::make_pair(14, std::string("no sample question reaches this topic")));
-  EXPECT_EQ(titles[4], std::make_pair(18, std::string("no sample question reaches this topic")));
+  EXPECT_EQ(titles[2],
+            std::make_pair(18, std::string("not asked: its keys leave the question line empty")));
+  EXPECT_EQ(titles[3], std::make_pair(8, std::string("no sample question reaches alias 1")));
+  EXPECT_EQ(titles[4], std::make_pair(14, std::string("no sample question reaches this topic")));
+  EXPECT_EQ(titles[5], std::make_pair(19, std::string("no sample question reaches this topic")));
 }
 
 }  // namespace

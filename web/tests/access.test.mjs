@@ -2,12 +2,13 @@
 // conversation as text rather than the 25 rows of the screen's picture,
 // each question announced as it is sent and each reply once it has been
 // typed out, and no violation axe-core finds in any state of a run.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { launch, openPage, screenLines, serve, sourceDir, waitForEnd, waitForPrompt } from './support.mjs';
+import { openPage, pageForSuite, screenLines, sourceDir, waitForEnd,
+         waitForPrompt } from './support.mjs';
 
 const byeKb = path.join(sourceDir, 'tests', 'e2e', 'fixtures', 'bye_token.dat');
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -64,19 +65,10 @@ async function recordAnnouncements(page) {
 }
 
 describe('the page for a screen reader', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve({ 'kettle.dat': ownKb, 'bye.dat': readFileSync(byeKb), 'glyphs.dat': glyphsKb });
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = pageForSuite({ 'kettle.dat': ownKb, 'bye.dat': readFileSync(byeKb), 'glyphs.dat': glyphsKb });
 
   test('names its controls and gives the conversation as text, not the rows of the screen', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await waitForPrompt(page);
     const tree = await accessibilityTree(page);
     const named = (role, name) => tree.some((node) => node.role === role && node.name === name);
@@ -115,7 +107,7 @@ describe('the page for a screen reader', () => {
   ];
   for (const { name, kb, questions, transcript } of conversations) {
     test(`announces each question as sent and each reply once typed, as the screen shows it: ${name}`, async () => {
-      const page = await openPage(browser, server.url, { query: '?kb=' + kb });
+      const page = await openPage(suite.browser, suite.server.url, { query: '?kb=' + kb });
       await recordAnnouncements(page);
       await page.reload();
       const said = [];
@@ -143,7 +135,7 @@ describe('the page for a screen reader', () => {
   }
 
   test('leaves axe-core nothing to find or to doubt at the greeting, after a reply, with findings listed and after the end', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     const states = {};
     await waitForPrompt(page);
     states.greeting = await axeFindings(page);

@@ -2,13 +2,14 @@
 // first screen, giving the findings `mirdlek-kb check` gives on the same
 // file; files it cannot take refused and said so; and the consultant's
 // heap the same after many restarts.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, ftruncateSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launch, openPage, serve, sourceDir, waitForLastLine, waitForPrompt, webOut } from './support.mjs';
+import { openPage, pageForSuite, sourceDir, waitForLastLine, waitForPrompt,
+         webOut } from './support.mjs';
 
 const program = process.env.MIRDLEK ?? path.join(sourceDir, 'build', 'mirdlek');
 const kbTool = path.join(path.dirname(program), 'mirdlek-kb');
@@ -42,16 +43,7 @@ const pageFetched = (page) => page.evaluate(() =>
   performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname.slice(1)));
 
 describe('the checker', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = pageForSuite();
 
   const sameAsTool = [
     { name: 'the bundled example', file: path.join(sourceDir, 'examples', 'mirdlek.dat') },
@@ -66,7 +58,7 @@ describe('the checker', () => {
     test(`gives the findings of mirdlek-kb check on ${name}`, async () => {
       const expected = toolFindings(file);
       if (holds) assert.ok(expected.some((line) => line.includes(holds)), expected.join('\n'));
-      const page = await openPage(browser, server.url);
+      const page = await openPage(suite.browser, suite.server.url);
       await waitForPrompt(page);
       await openFile(page, path.basename(file), readFileSync(file));
       await page.waitForFunction(() => /^Check of /.test(document.getElementById('report-title').textContent));
@@ -77,7 +69,7 @@ describe('the checker', () => {
   }
 
   test('is not part of the first load, and is fetched once', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await page.waitForFunction(() => performance.getEntriesByName('mirdlek-first-screen').length > 0);
     const beforeFirstScreen = await page.evaluate(() =>
       performance.getEntriesByType('resource').filter((entry) =>
@@ -105,7 +97,7 @@ describe('the checker', () => {
   });
 
   test('says a file was not opened while the checker cannot be fetched, and fetches it next time', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     // From the page's start: it fetches the checker once it is idle.
     const words = /common-words\.txt\.gz/;
     await page.context().route(words, (route) => route.abort());
@@ -130,7 +122,7 @@ describe('the checker', () => {
       const fd = openSync(large, 'w');
       ftruncateSync(fd, 2.2e9);
       closeSync(fd);
-      const page = await openPage(browser, server.url);
+      const page = await openPage(suite.browser, suite.server.url);
       await waitForPrompt(page);
       await page.setInputFiles('#kb-file', large);
       const refusal = 'The file could not be read: large.dat is larger than 64 MB, ' +
@@ -149,7 +141,7 @@ describe('the checker', () => {
   // Which of the checker's allocations fails: the file's bytes, or its name.
   for (const failing of [1, 2]) {
     test(`says a file is too large to check when allocation ${failing} of its check fails`, async () => {
-      const page = await openPage(browser, server.url);
+      const page = await openPage(suite.browser, suite.server.url);
       await waitForPrompt(page);
       await page.evaluate(async (fail) => {
         const checker = await globalThis.pageChecker.load();
@@ -170,19 +162,10 @@ describe('the checker', () => {
 });
 
 describe('the consultant', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = pageForSuite();
 
   test('holds the same heap after 200 restarts, in the middle of a reply or at the prompt', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     const heapInUse = () => page.evaluate(() =>
       Module._emmalloc_dynamic_heap_size() - Module._emmalloc_free_dynamic_memory());
     // Run n has begun once its header is in the log, and is at its prompt

@@ -2,13 +2,13 @@
 // a new build takes over at the next visit and never mixes with the old
 // one's files; and a reload or close that would lose a conversation that
 // was not saved asks first.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch, openPage, savedLog, screenLines, serve, sourceDir, waitForPrompt, webOut,
+import { browserForSuite, openPage, savedLog, screenLines, serve, sourceDir, waitForPrompt, webOut,
          workerReady } from './support.mjs';
 
 
@@ -29,13 +29,7 @@ function stamp(folder) {
 }
 
 describe('the page offline and across visits', () => {
-  let browser;
-  before(async () => {
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  const suite = browserForSuite();
 
   const visits = [
     { kb: 'the example', query: '', questions: ['my printer will not print', 'the screen is dark'] },
@@ -45,7 +39,7 @@ describe('the page offline and across visits', () => {
   for (const { kb, query, questions } of visits) {
     test(`opens ${kb} and converses with the network cut after the first visit, reload after reload`, async () => {
       const server = await serve({ 'kettle.dat': kettleKb });
-      const page = await openPage(browser, server.url, { query });
+      const page = await openPage(suite.browser, server.url, { query });
       try {
         await waitForPrompt(page);
         assert.equal(await workerReady(page), 'activated');
@@ -78,7 +72,7 @@ describe('the page offline and across visits', () => {
 
   test('asks for every file of the program with the version of the page that asks', async () => {
     const server = await serve();
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, server.url);
     try {
       await waitForPrompt(page);
       await workerReady(page);
@@ -119,7 +113,7 @@ describe('the page offline and across visits', () => {
   test('takes a new build at the next visit, not in the middle of one', async () => {
     const served = {};
     const server = await serve(served);
-    let page = await openPage(browser, server.url);
+    let page = await openPage(suite.browser, server.url);
     const context = page.context();
     try {
       await waitForPrompt(page);
@@ -148,7 +142,7 @@ describe('the page offline and across visits', () => {
 
   test('asks before a reload or close throws away a conversation that was not saved', async () => {
     const server = await serve();
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, server.url);
     try {
       const asked = [];
       page.on('dialog', (dialog) => {

@@ -1,9 +1,9 @@
 // The page's own controls and what the browser brings: knowledge bases
 // opened by the visitor or named in the address, Ctrl-C, restart, keys that
 // arrive as text, the colours on the screen, and no network after loading.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { converseInPage, decodePng, launch, openPage, savedLog, screenLines, serve, waitForEnd,
+import { converseInPage, decodePng, openPage, pageForSuite, savedLog, screenLines, waitForEnd,
          waitForLastLine, waitForPrompt, workerReady } from './support.mjs';
 
 // Line 6 holds a keyword with a small letter, which the checker reports.
@@ -26,20 +26,11 @@ async function openOwnKb(page, how) {
 }
 
 describe('the page', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve({ 'kettle.dat': ownKb });
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = pageForSuite({ 'kettle.dat': ownKb });
 
   for (const how of ['file picker', 'drop onto the console']) {
     test(`talks from a knowledge base opened by the ${how} and lists its check findings`, async () => {
-      const page = await openPage(browser, server.url);
+      const page = await openPage(suite.browser, suite.server.url);
       await waitForPrompt(page);
       await openOwnKb(page, how);
       await page.waitForFunction(() => document.body.textContent.includes('Ask me about the kettle.'));
@@ -62,7 +53,7 @@ describe('the page', () => {
       { query: '?kb=..%2Fsecret.dat', shows: 'Error: Unable to open mirdlek.dat' },
     ];
     for (const { query, shows } of cases) {
-      const page = await openPage(browser, server.url, { query });
+      const page = await openPage(suite.browser, suite.server.url, { query });
       await page.waitForFunction((text) => document.getElementById('console').textContent.includes(text), shows);
       if (shows.startsWith('Error')) {
         await waitForEnd(page);
@@ -71,12 +62,12 @@ describe('the page', () => {
       }
       await page.context().close();
     }
-    assert.ok(!server.requests.some((name) => name.includes('secret')));
+    assert.ok(!suite.server.requests.some((name) => name.includes('secret')));
   });
 
   for (const key of ['C', '\\']) {
     test(`ends the run at Ctrl-${key} in the middle of a reply and says so`, async () => {
-      const page = await openPage(browser, server.url, { virtualClock: false });
+      const page = await openPage(suite.browser, suite.server.url, { virtualClock: false });
       await page.waitForFunction(() => document.getElementById('console').textContent.includes('EXPERT> HELP'));
       await page.keyboard.press(`Control+${key === 'C' ? 'c' : key}`);
       await waitForEnd(page);
@@ -93,7 +84,7 @@ describe('the page', () => {
   }
 
   test('types composed and pasted text, a line end as Enter, and restarts with the log going on', async () => {
-    const page = await openPage(browser, server.url, { query: '?kb=kettle.dat' });
+    const page = await openPage(suite.browser, suite.server.url, { query: '?kb=kettle.dat' });
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
     await waitForPrompt(page);
     // A character typed by composing arrives as text: the code page has the
@@ -121,7 +112,7 @@ describe('the page', () => {
   });
 
   test('starts one run for two presses of Restart while the old run ends, not two side by side', async () => {
-    const page = await openPage(browser, server.url, { query: '?kb=kettle.dat' });
+    const page = await openPage(suite.browser, suite.server.url, { query: '?kb=kettle.dat' });
     await waitForPrompt(page);
     // Both presses in one task: the second comes while the first is still
     // ending the old run.
@@ -138,7 +129,7 @@ describe('the page', () => {
   });
 
   test('takes the keys, shows light grey on blue after the greeting, and needs no network after loading', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await waitForPrompt(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
     // Loaded: the page, the checker it fetches once idle, and the copies of
@@ -152,7 +143,7 @@ describe('the page', () => {
         if ((await (await caches.open(name)).keys()).some((r) => r.url.endsWith('/mirdlek.dat'))) return true;
       return false;
     }, undefined, { polling: 50, timeout: 10000 });
-    const loaded = server.requests.length;
+    const loaded = suite.server.requests.length;
     const shot = decodePng(await page.locator('#console').screenshot());
     const near = ([r, g, b], [R, G, B]) => Math.abs(r - R) + Math.abs(g - G) + Math.abs(b - B) < 24;
     let blue = 0;
@@ -177,7 +168,7 @@ describe('the page', () => {
     await page.click('#restart');
     await waitForPrompt(page);
     await savedLog(page);
-    assert.equal(server.requests.length, loaded, server.requests.slice(loaded).join(', '));
+    assert.equal(suite.server.requests.length, loaded, suite.server.requests.slice(loaded).join(', '));
     await page.context().close();
   });
 });

@@ -1,13 +1,13 @@
 // The same keys typed into the page and into the terminal program give the
 // same final screen and the same log, byte for byte.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { Terminal } from './terminal.mjs';
-import { converseInPage, converseInTerminal, launch, openPage, savedLog, screenLines, serve,
+import { converseInPage, converseInTerminal, openPage, pageForSuite, savedLog, screenLines,
          sourceDir } from './support.mjs';
 
 const fixture = (...parts) => path.join(sourceDir, 'tests', ...parts);
@@ -76,24 +76,17 @@ function withoutTrailingBlankRows(lines) {
 }
 
 describe('the page and the terminal program', () => {
-  let server;
-  let browser;
-  before(async () => {
+  const suite = pageForSuite(() => {
     const served = {};
     for (const { kb } of conversations) served[path.basename(kb)] = readFileSync(kb);
-    server = await serve(served);
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
+    return served;
   });
 
   for (const conversation of conversations) {
     test(`agree on ${conversation.name}`, async () => {
       const terminal = new Terminal(conversation.kb);
       try {
-        const page = await openPage(browser, server.url, { query: `?kb=${path.basename(conversation.kb)}` });
+        const page = await openPage(suite.browser, suite.server.url, { query: `?kb=${path.basename(conversation.kb)}` });
         // Every state of the console that held the typo, as the page drew it.
         if (conversation.typo)
           await page.evaluate((typo) => {

@@ -1,6 +1,7 @@
 // What the browser tests share: a static server for the built page on
 // 127.0.0.1, Debian's chromium driven by playwright-core, and the page's
 // console read back as text.
+import { after, before } from 'node:test';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { inflateSync } from 'node:zlib';
@@ -45,6 +46,31 @@ export async function serve(extra = {}) {
 export async function launch() {
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
   return chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args });
+}
+
+// A browser for the tests of the suite this is called in: launched before
+// them and closed after them, whatever their outcome. `.browser` is it.
+export function browserForSuite() {
+  const suite = { browser: null };
+  before(async () => { suite.browser = await launch(); });
+  after(async () => { await suite.browser?.close(); });
+  return suite;
+}
+
+// The same with a server of the built page beside it (`.server`), serving
+// the extra files given as serve takes them, or as a function returns them
+// when the suite starts.
+export function pageForSuite(extra = {}) {
+  const suite = { browser: null, server: null };
+  before(async () => {
+    suite.server = await serve(typeof extra === 'function' ? extra() : extra);
+    suite.browser = await launch();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
 }
 
 // 2024-03-07 09:05:00 in the page's time zone (UTC), the terminal tests' start.

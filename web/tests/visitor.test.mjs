@@ -3,12 +3,12 @@
 // the controls from the keyboard alone, the findings in view beside the
 // console, a file dropped anywhere on the page, and a phone: its size, its
 // touch and its keyboard.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { decodePng, desktopSizes, lastLine, launch, openPage, phone, savedLog, screenLines, serve,
+import { decodePng, desktopSizes, lastLine, openPage, pageForSuite, phone, savedLog, screenLines,
          waitForLastLine, waitForPrompt } from './support.mjs';
 
 // Line 6 holds a keyword with a small letter, which the checker reports.
@@ -69,21 +69,12 @@ async function foreignLines(page) {
 const box = (page, selector) => page.locator(selector).first().boundingBox();
 
 describe('what a visitor sees', () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await serve({ 'kettle.dat': ownKb });
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = pageForSuite({ 'kettle.dat': ownKb });
 
   for (const device of [...desktopSizes.map((viewport) => ({ viewport })), phone]) {
     const { width, height } = device.viewport;
     test(`at ${width}x${height} the console is one field of its colours, no line of the page between its rows`, async () => {
-      const page = await openPage(browser, server.url, { device });
+      const page = await openPage(suite.browser, suite.server.url, { device });
       await waitForPrompt(page);
       const { foreign, lines } = await foreignLines(page);
       assert.deepEqual(foreign, [], `${foreign.length} of ${lines} pixel lines hold other colours`);
@@ -98,7 +89,7 @@ describe('what a visitor sees', () => {
   }
 
   test('shows exactly one cursor mark, where the cursor stands, after the screen has scrolled ten times', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await page.evaluate(() => {
       globalThis.scrolls = 0;
       const moveRows = mirdlekPage.moveRows;
@@ -129,7 +120,7 @@ describe('what a visitor sees', () => {
   });
 
   test('takes a knowledge base, a conversation and the saved log from the keyboard alone', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await waitForPrompt(page);
     const focused = () => page.evaluate(() => document.activeElement.id);
     assert.equal(await focused(), 'keys');
@@ -165,7 +156,7 @@ describe('what a visitor sees', () => {
 
   for (const viewport of desktopSizes.filter(({ width }) => width <= 1280)) {
     test(`at ${viewport.width}x${viewport.height} lists the checker's findings beside the console, in view`, async () => {
-      const page = await openPage(browser, server.url, { device: { viewport } });
+      const page = await openPage(suite.browser, suite.server.url, { device: { viewport } });
       await waitForPrompt(page);
       await page.setInputFiles('#kb-file', ownKbFile);
       await page.waitForFunction(() => document.getElementById('screen').textContent.includes('the kettle.'));
@@ -184,7 +175,7 @@ describe('what a visitor sees', () => {
 
   test('takes a file dropped anywhere on the page, which the browser does not open in its place', async () => {
     const folder = await mkdtemp(path.join(tmpdir(), 'mirdlek-drop-'));
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     try {
       const file = path.join(folder, 'kettle.dat');
       await writeFile(file, ownKb);
@@ -196,7 +187,7 @@ describe('what a visitor sees', () => {
       for (const type of ['dragEnter', 'dragOver', 'drop'])
         await cdp.send('Input.dispatchDragEvent', { type, x: 1270, y: 790, data });
       await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Ask me about the kettle.'));
-      assert.equal(page.url(), server.url);
+      assert.equal(page.url(), suite.server.url);
       assert.match(await page.textContent('#findings'), /kettle\.dat:7: error: /);
       await waitForPrompt(page);
       assert.deepEqual(page.errors, []);
@@ -207,7 +198,7 @@ describe('what a visitor sees', () => {
   });
 
   test('on a phone turns the console to its long side, takes a tap and edits the line with the soft keyboard', async () => {
-    const page = await openPage(browser, server.url, { device: phone });
+    const page = await openPage(suite.browser, suite.server.url, { device: phone });
     await waitForPrompt(page);
     assert.ok(await page.isVisible('#turn-hint'));
     const consoleBox = await box(page, '#console');

@@ -127,6 +127,10 @@ void for_each_sample_question(const LoadedKb& loaded,
     if (std::optional<SampleQuestion> sample = walk.next(line)) visit(*sample);
 }
 
+bool sample_topic_loaded(const LoadedKb& loaded, const SampleQuestion& sample) {
+  return sample.topic >= 0 && sample.topic < loaded.kb.topic_count;
+}
+
 std::vector<Diagnostic> check_sample_questions(const LoadedKb& loaded) {
   return run_sample_questions(loaded).findings;
 }
@@ -141,8 +145,7 @@ SampleQuestionRun run_sample_questions(const LoadedKb& loaded) {
     std::optional<SampleQuestion> found = walk.next(kb_line);
     if (!found) continue;
     const SampleQuestion& sample = *found;
-    // A topic cut short by the end of the file is not loaded; check reports it.
-    if (sample.topic < 0 || sample.topic >= loaded.kb.topic_count) continue;
+    if (!sample_topic_loaded(loaded, sample)) continue;
     // Keys that are all zero bytes, or none, leave the line empty: Enter at
     // its start is ignored, and nothing is asked.
     if (sample.typed.find_first_not_of('\0') == std::string_view::npos) continue;

@@ -44,6 +44,10 @@ bool has_sample_mark(std::string_view line);
 void for_each_sample_question(const LoadedKb& loaded,
                               const std::function<void(const SampleQuestion&)>& visit);
 
+// Whether a sample's topic was loaded: one cut short by the end of the
+// file is not, and none of its samples is asked (check reports the topic).
+bool sample_topic_loaded(const LoadedKb& loaded, const SampleQuestion& sample);
+
 // How one sample question was answered.
 struct SampleOutcome {
   int line = 0;

@@ -113,9 +113,9 @@ struct SampleVerdicts {
     if (auto failure = failures.find(sample.line); failure != failures.end())
       return failure->second;
     if (passed.contains(sample.line)) return std::nullopt;
-    bool topic_loaded = sample.topic >= 0 && sample.topic < loaded.kb.topic_count;
-    return topic_loaded ? "not asked: its keys leave the question line empty"
-                        : "not asked: its topic is cut short by the end of the file";
+    return sample_topic_loaded(loaded, sample)
+               ? "not asked: its keys leave the question line empty"
+               : "not asked: its topic is cut short by the end of the file";
   }
 };
 

@@ -85,6 +85,9 @@ var mirdlekPage = (() => {
   }
 
   const inBox = (byte) => byte < 32 || byte > 126;
+  const rowOf = (index) => (index / kColumns) | 0;
+  // Which rows a draw must draw again: one array, cleared at each draw.
+  const dirtyRows = new Uint8Array(kRows);
   // The class names of each colour pair, made once.
   const colourClasses = [];
   for (let colour = 0; colour < 256; ++colour) colourClasses.push('f' + (colour & 15) + ' b' + (colour >> 4));
@@ -526,7 +529,7 @@ var mirdlekPage = (() => {
       // The cursor's mark would move with its row while the cursor stays:
       // it comes off first, and the draw that follows puts it where the
       // cursor then stands.
-      const cursorRow = Math.floor(cursorIndex / kColumns) + 1;
+      const cursorRow = rowOf(cursorIndex) + 1;
       if (cursorIndex >= 0 && cursorRow >= top && cursorRow <= bottom) {
         cursorIndex = -1;
         drawRow(cursorRow - 1);
@@ -545,8 +548,7 @@ var mirdlekPage = (() => {
     // Each packed cell: index (11 bits), byte (8), text colour (4),
     // background (4). Only the rows that changed are drawn again.
     draw(changed, cursor) {
-      const dirty = new Uint8Array(kRows);
-      const rowOf = (index) => (index / kColumns) | 0;
+      const dirty = dirtyRows.fill(0);
       for (let k = 0; k < changed.length; ++k) {
         const packed = changed[k];
         const index = packed & 0x7ff;

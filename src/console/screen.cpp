@@ -77,7 +77,7 @@ bool Screen::put_stdout(unsigned char c) {
     changes_.any = true;
     return false;
   }
-  if (c == 0 || c == 7 || c == 8 || c == 13) return put(c);
+  if (draws_no_glyph(c)) return put(c);
   draw(c, true);
   return false;
 }

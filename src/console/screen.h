@@ -26,6 +26,12 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The codes the console acts on instead of drawing their glyph: NUL (which
+// does nothing), the bell, Backspace, line feed and carriage return.
+constexpr bool draws_no_glyph(unsigned char c) {
+  return c == 0 || c == 7 || c == 8 || c == 10 || c == 13;
+}
+
 // A window: inclusive screen coordinates, 1-based.
 struct Rect {
   int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;

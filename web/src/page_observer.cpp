@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "console/cp437.h"
+#include "console/screen.h"
 #include "reply/delivery.h"
 
 // The page's transcript and its live region for screen readers (page.js).
@@ -13,27 +14,15 @@ EM_JS(void, page_reply_typed, (const char* name, const char* text),
 
 namespace mirdlek {
 
-namespace {
-
-constexpr char kBell = 7;
-constexpr char kBackspace = 8;
-constexpr char kLineFeed = 10;
-constexpr char kCarriageReturn = 13;
-
-bool draws_nothing(char c) {
-  return c == '\0' || c == kBell || c == kBackspace || c == kCarriageReturn;
-}
-
-}  // namespace
-
 std::string readable_text(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (char c : bytes) {
-    if (c == kLineFeed)
+    auto code = static_cast<unsigned char>(c);
+    if (code == '\n')
       text += '\n';
-    else if (!draws_nothing(c))
-      text += cp437_glyph(static_cast<unsigned char>(c));
+    else if (!draws_no_glyph(code))
+      text += cp437_glyph(code);
   }
   return text;
 }
